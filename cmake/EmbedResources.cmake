@@ -1,0 +1,23 @@
+# Run as a script: cmake -DOUTPUT=file.cpp -DINPUTS="a;b" -P EmbedResources.cmake
+# Writes a C++ table of the inputs' bytes, each named by its file name.
+set(body "// Generated from the files in resources/; do not edit.\n#include \"platform/base/Resources.h\"\n\nnamespace {\n")
+set(table "")
+set(n 0)
+foreach(input IN LISTS INPUTS)
+    file(READ "${input}" hex HEX)
+    string(LENGTH "${hex}" len)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    # Break the array into lines of 32 bytes so the file stays readable by tools.
+    string(REPEAT "0x..," 32 line)
+    string(REGEX REPLACE "(${line})" "\\1\n" bytes "${bytes}")
+    get_filename_component(name "${input}" NAME)
+    math(EXPR size "${len} / 2")
+    string(APPEND body "alignas(4) const std::uint8_t resource${n}[] = {\n${bytes}\n};\n")
+    string(APPEND table "    {\"${name}\", {resource${n}, ${size}}},\n")
+    math(EXPR n "${n} + 1")
+endforeach()
+string(APPEND body "const EmbeddedResource table[] = {\n${table}};\n\n}  // namespace\n\n")
+string(APPEND body "std::span<const EmbeddedResource> EmbeddedResources()\n{\n    return table;\n}\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,96 @@
+#include "TApplication.h"
+
+#include "Dialogs.h"
+#include "TForm.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFont>
+
+#include <unistd.h>
+
+#include <iostream>
+
+// The Qt application, and the one-word argument list it keeps pointers into for its life.
+struct TApplication::QtState {
+    std::string programPath;
+    int argc = 1;
+    char* argv[2] = {programPath.data(), nullptr};
+    QApplication application{argc, argv};
+
+    explicit QtState(std::string path) : programPath(std::move(path)) {}
+};
+
+namespace {
+
+TApplication theApplication;
+
+// The running executable's path, read from the system rather than from the command line.
+std::string ExecutablePath()
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string("pixel-paths");
+}
+
+}  // namespace
+
+TApplication* const Application = &theApplication;
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication()
+{
+    Shutdown();
+}
+
+void TApplication::Initialize()
+{
+    if (qt_)
+        return;
+    qt_ = std::make_unique<QtState>(ExecutablePath());
+    if (title_.empty())
+        title_ = QFileInfo(QString::fromStdString(qt_->programPath)).fileName().toStdString();
+    // Han characters take their Traditional Chinese forms wherever a font has no glyph of its
+    // own, whatever the desktop's language.
+    QFont font = QApplication::font();
+    font.setFamilies({font.family(), "Noto Sans CJK TC"});
+    QApplication::setFont(font);
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form)
+{
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Run()
+{
+    if (!qt_ || forms_.empty())
+        return;
+    MainForm()->Show();
+    qt_->application.exec();
+    Shutdown();
+}
+
+void TApplication::Shutdown()
+{
+    forms_.clear();
+    qt_.reset();
+}
+
+void TApplication::Dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    if (!MainForm() || !MainForm()->Visible())
+        std::cerr << title_ << ": " << error.what() << '\n';
+    if (qt_)
+        ShowMessage(error.what());
+}

@@ -1,0 +1,74 @@
+#include "TMemo.h"
+
+#include "TReader.h"
+#include "platform/base/Exceptions.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace {
+
+// The memo's lines are its document's paragraphs, so what the user types counts too.
+class MemoLines : public TStrings {
+public:
+    explicit MemoLines(QPlainTextEdit& edit) : edit_(edit) {}
+
+    void Add(const std::string& line) override { edit_.appendPlainText(QString::fromStdString(line)); }
+
+    int Count() const override
+    {
+        const QTextDocument& document = *edit_.document();
+        // An empty last paragraph is where the next line would go, not a line (so an empty
+        // memo has none).
+        const int count = document.blockCount();
+        return document.lastBlock().length() == 1 ? count - 1 : count;
+    }
+
+    std::string Strings(int index) const override
+    {
+        if (index < 0 || index >= Count())
+            throw EListError("Line " + std::to_string(index) + " is outside the list's lines 0 to " +
+                             std::to_string(Count() - 1));
+        return edit_.document()->findBlockByNumber(index).text().toStdString();
+    }
+
+private:
+    QPlainTextEdit& edit_;
+};
+
+QPlainTextEdit* Widget(const TMemo& memo) { return static_cast<QPlainTextEdit*>(memo.Handle()); }
+
+}  // namespace
+
+TMemo::TMemo(TComponent* owner) : TControl(owner, new QPlainTextEdit, true)
+{
+    lines_ = std::make_unique<MemoLines>(*Widget(*this));
+    SetScrollBars(TScrollStyle::ssNone);
+}
+
+TMemo::~TMemo() = default;
+
+void TMemo::SetScrollBars(TScrollStyle style)
+{
+    scrollBars_ = style;
+    QPlainTextEdit& edit = *Widget(*this);
+    const bool vertical = style == TScrollStyle::ssVertical || style == TScrollStyle::ssBoth;
+    const bool horizontal = style == TScrollStyle::ssHorizontal || style == TScrollStyle::ssBoth;
+    // As on the classic platform, a bar that is asked for is always shown, and without a
+    // horizontal bar long lines wrap.
+    edit.setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    edit.setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    edit.setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+}
+
+void TMemo::ReadProperty(const DescProperty& property, TReader& reader)
+{
+    if (property.name == "ScrollBars")
+        SetScrollBars(static_cast<TScrollStyle>(
+            reader.Enum(property.value, {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"})));
+    else if (property.name == "ImeName")
+        SetImeName(reader.String(property.value));
+    else
+        TControl::ReadProperty(property, reader);
+}

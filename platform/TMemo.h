@@ -1,0 +1,35 @@
+// TMemo: a multi-line text box the user can edit and the program can append lines to.
+#pragma once
+
+#include "TControl.h"
+#include "TStrings.h"
+
+#include <memory>
+#include <string>
+
+enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+class TMemo : public TControl {
+public:
+    explicit TMemo(TComponent* owner);
+    ~TMemo() override;
+    const char* ClassName() const override { return "TMemo"; }
+
+    TStrings* Lines() { return lines_.get(); }
+
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    // ssVertical: a vertical bar always, no horizontal one, long lines wrapped.
+    void SetScrollBars(TScrollStyle style);
+
+    // The input method the classic platform switched to while the memo has the focus. On Linux
+    // the desktop's input method framework (IBus, Fcitx) chooses, so it is kept, not applied.
+    const std::string& ImeName() const { return imeName_; }
+    void SetImeName(std::string name) { imeName_ = std::move(name); }
+
+    void ReadProperty(const DescProperty& property, TReader& reader) override;
+
+private:
+    std::unique_ptr<TStrings> lines_;
+    TScrollStyle scrollBars_ = TScrollStyle::ssNone;
+    std::string imeName_;
+};

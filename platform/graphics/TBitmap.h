@@ -1,0 +1,145 @@
+// TBitmap: a picture stored like a device-independent bitmap, and TCanvas, its per-pixel
+// drawing surface.
+//
+// Storage: rows bottom-up, each rounded up to a multiple of 4 bytes; at 24 bits a pixel is
+// blue, green, red; at 8 bits it is an index into the bitmap's 256-entry palette.
+#pragma once
+
+#include "Palette.h"
+#include "TColor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+enum class TPixelFormat { pf8bit, pf24bit };
+inline constexpr TPixelFormat pf8bit = TPixelFormat::pf8bit;
+inline constexpr TPixelFormat pf24bit = TPixelFormat::pf24bit;
+
+constexpr int BitsPerPixel(TPixelFormat format) { return format == pf8bit ? 8 : 24; }
+
+// Bytes one row takes in storage: its pixels rounded up to a whole number of 32-bit words.
+constexpr std::size_t BytesPerRow(int width, TPixelFormat format)
+{
+    return (static_cast<std::size_t>(width) * BitsPerPixel(format) + 31) / 32 * 4;
+}
+
+// A callback that stays with the object holding it: copying a bitmap copies its pixels, not
+// whoever listens to its changes.
+class TChangeHook {
+public:
+    TChangeHook() = default;
+    TChangeHook(const TChangeHook&) {}
+    TChangeHook& operator=(const TChangeHook&) { return *this; }
+    void Set(std::function<void()> callback) { callback_ = std::move(callback); }
+    void operator()() const
+    {
+        if (callback_)
+            callback_();
+    }
+
+private:
+    std::function<void()> callback_;
+};
+
+class TBitmap;
+
+// The drawing surface of a bitmap; a light view, made by TBitmap::Canvas() for each use.
+class TCanvas {
+public:
+    // Sets pixel (x, y), counted from the top left, to `color` (its top byte is ignored): the
+    // colour itself at 24 bits, the index of the nearest palette colour at 8. A point outside
+    // the picture changes nothing, as the graphics interface does.
+    void SetPixel(int x, int y, TColor color);
+
+private:
+    friend class TBitmap;
+    explicit TCanvas(TBitmap& bitmap) : bitmap_(&bitmap) {}
+    TBitmap* bitmap_;
+};
+
+class TBitmap {
+public:
+    // An empty picture, 0 x 0 at 24 bits.
+    TBitmap();
+    // A black picture (index 0 of the halftone palette at 8 bits). Throws
+    // EInvalidGraphicOperation for a negative size, EOutOfResources when storage cannot be had.
+    TBitmap(int width, int height, TPixelFormat format = pf24bit);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TPixelFormat PixelFormat() const { return format_; }
+
+    // Changes the pixel format. To 8 bits: a fresh halftone palette, and each pixel the index of
+    // its nearest palette colour (no dithering). To 24 bits: each pixel its palette colour. To
+    // the format it has: nothing changes, pixels and palette stay. The new storage is built
+    // before the old one is given up, so on a failure (EOutOfResources) the picture is as it was.
+    void SetPixelFormat(TPixelFormat format);
+
+    // The first byte of row `row`, counted from the top (row 0 is the top row as shown), in the
+    // bitmap's own storage: writing there changes the picture. Throws EInvalidGraphicOperation
+    // for a row outside 0..Height()-1.
+    std::uint8_t* ScanLine(int row);
+    const std::uint8_t* ScanLine(int row) const;
+
+    // Bytes from one row to the next in storage (rows are padded to 4 bytes).
+    std::size_t Stride() const { return stride_; }
+
+    // The palette that 8-bit pixels index. At 24 bits it is kept but not used.
+    const TPalette& Palette() const { return palette_; }
+
+    TCanvas Canvas() { return TCanvas(*this); }
+
+    // Called after the pixel format changes; not per pixel set or scan-line write, whose
+    // callers repaint when they are done.
+    TChangeHook OnChange;
+
+private:
+    friend class TCanvas;
+
+    std::uint8_t* RowAt(int row) { return bits_.data() + (height_ - 1 - row) * stride_; }
+    std::uint8_t NearestIndex(TColor color);
+    void CheckRow(int row) const;
+
+    int width_ = 0;
+    int height_ = 0;
+    TPixelFormat format_ = pf24bit;
+    std::size_t stride_ = 0;
+    std::vector<std::uint8_t> bits_;
+    TPalette palette_{};
+
+    // The last colour the canvas matched at 8 bits and its index: a fill repeats one colour, and
+    // this turns every pixel after the first into a compare. kNoColor can never match, since
+    // colours are masked to 24 bits.
+    static constexpr std::uint32_t kNoColor = 0xFFFFFFFF;
+    std::uint32_t matchedColor_ = kNoColor;
+    std::uint8_t matchedIndex_ = 0;
+};
+
+inline std::uint8_t TBitmap::NearestIndex(TColor color)
+{
+    const std::uint32_t rgb = color & 0xFFFFFF;
+    if (rgb != matchedColor_) {
+        matchedIndex_ = NearestPaletteIndex(palette_, GetRValue(color), GetGValue(color), GetBValue(color));
+        matchedColor_ = rgb;
+    }
+    return matchedIndex_;
+}
+
+inline void TCanvas::SetPixel(int x, int y, TColor color)
+{
+    TBitmap& b = *bitmap_;
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(b.width_) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(b.height_))
+        return;
+    std::uint8_t* row = b.RowAt(y);
+    if (b.format_ == pf24bit) {
+        std::uint8_t* pixel = row + 3 * static_cast<std::size_t>(x);
+        pixel[0] = GetBValue(color);
+        pixel[1] = GetGValue(color);
+        pixel[2] = GetRValue(color);
+    } else {
+        row[x] = b.NearestIndex(color);
+    }
+}
