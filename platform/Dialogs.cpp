@@ -10,12 +10,36 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
 
 TMessageRecorder* recorder = nullptr;
+
+// Ctrl+C copies the whole text, or just what the mouse selected; the key reaches the box from
+// whichever of its widgets has the focus.
+class MessageBox : public QDialog {
+public:
+    MessageBox(QWidget* parent, QLabel*& label, const QString& text)
+        : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+          label_(label = new QLabel(text)), text_(text)
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Copy))
+            QGuiApplication::clipboard()->setText(label_->hasSelectedText() ? label_->selectedText() : text_);
+        else
+            QDialog::keyPressEvent(event);
+    }
+
+private:
+    QLabel* label_;
+    QString text_;
+};
 
 }  // namespace
 
@@ -36,14 +60,13 @@ void ShowMessage(const std::string& text)
         return;
     }
     const QString message = QString::fromStdString(text);
-    QDialog box(QApplication::activeWindow(),
-                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QLabel* label = nullptr;
+    MessageBox box(QApplication::activeWindow(), label, message);
     const QString title = QString::fromStdString(Application->Title());
     box.setWindowTitle(title);
     box.setWindowModality(Qt::ApplicationModal);
     box.setObjectName("MessageBox");
 
-    auto* label = new QLabel(message);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -64,12 +87,6 @@ void ShowMessage(const std::string& text)
     layout->setSpacing(16);
     layout->addWidget(label);
     layout->addLayout(buttons);
-
-    // Ctrl+C copies the whole text, or just what the mouse selected.
-    auto* copy = new QShortcut(QKeySequence::Copy, &box);
-    QObject::connect(copy, &QShortcut::activated, [label, message] {
-        QGuiApplication::clipboard()->setText(label->hasSelectedText() ? label->selectedText() : message);
-    });
 
     box.adjustSize();
     const QWidget* anchor = QApplication::activeWindow();

@@ -41,7 +41,7 @@ TApplication::TApplication() = default;
 
 TApplication::~TApplication()
 {
-    Shutdown();
+    Finalize();
 }
 
 void TApplication::Initialize()
@@ -65,14 +65,24 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
 
 void TApplication::Run()
 {
-    if (!qt_ || forms_.empty())
-        return;
-    MainForm()->Show();
-    qt_->application.exec();
-    Shutdown();
+    if (qt_ && !terminated_ && MainForm()) {
+        MainForm()->Show();
+        const int code = qt_->application.exec();
+        if (!terminated_)
+            exitCode_ = code;
+    }
+    Finalize();
 }
 
-void TApplication::Shutdown()
+void TApplication::Terminate(int exitCode)
+{
+    terminated_ = true;
+    exitCode_ = exitCode;
+    if (qt_)
+        qt_->application.exit(exitCode);
+}
+
+void TApplication::Finalize()
 {
     forms_.clear();
     qt_.reset();

@@ -20,18 +20,36 @@ public:
     void Initialize();
 
     // Creates a form of class T owned by the application, sets `reference` to it, and makes the
-    // first form created the main window. An error in its description propagates: nothing is
-    // shown and `reference` stays as it was.
+    // first form created the main window. When the form cannot be built (an error in its
+    // description), the error is shown, nothing else is, `reference` stays as it was and the
+    // application is terminated with exit code 1.
     template <class T>
     void CreateForm(T*& reference)
     {
-        auto form = std::make_unique<T>(this);
-        reference = form.get();
-        AddForm(std::move(form));
+        if (terminated_)
+            return;
+        try {
+            auto form = std::make_unique<T>(this);
+            reference = form.get();
+            AddForm(std::move(form));
+        } catch (const std::exception& error) {
+            ShowException(error);
+            Terminate(1);
+        }
     }
 
-    // Shows the main window and runs the message loop until it closes, then destroys the forms.
+    // Shows the main window and runs the message loop until it closes, then finishes the
+    // application; when it has been terminated already, only finishes it.
     void Run();
+
+    // Ends the program with `exitCode` once control is back in Run (at once, before it).
+    void Terminate(int exitCode = 0);
+    bool Terminated() const { return terminated_; }
+    int ExitCode() const { return exitCode_; }
+
+    // Destroys the forms and the window system. Qt must go before main returns, so Run does
+    // it; a program that never calls Run (a test's main) calls this itself.
+    void Finalize();
 
     // The caption of message boxes; the executable's file name unless set.
     const std::string& Title() const { return title_; }
@@ -48,12 +66,13 @@ public:
 
 private:
     void AddForm(std::unique_ptr<TForm> form);
-    void Shutdown();
 
     struct QtState;
     std::unique_ptr<QtState> qt_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::string title_;
+    bool terminated_ = false;
+    int exitCode_ = 0;
 };
 
 extern TApplication* const Application;

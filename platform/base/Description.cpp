@@ -203,7 +203,7 @@ private:
         } else if (c == '\'' || c == '#') {
             value.kind = DescValue::Kind::String;
             value.text = String();
-        } else if (IsIdentStart(c)) {
+        } else if (IsIdentStart(c) && !AtWord("end") && !AtWord("object")) {
             value.kind = DescValue::Kind::Identifier;
             value.text = Identifier("a value");
         } else if (c == '[') {

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs from Debian 12 what building (and, with --tests, testing) needs and is missing.
+# Uses sudo when not root. Installs nothing when everything is there.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-noto-cjk)
+if [[ "${1:-}" == "--tests" ]]; then
+    # The screenshot and the tests under a real X server.
+    packages+=(xvfb xauth openbox xdotool xclip x11-utils imagemagick)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+((${#missing[@]} == 0)) && exit 0
+
+sudo=()
+((EUID != 0)) && sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

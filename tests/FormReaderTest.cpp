@@ -1,0 +1,113 @@
+#include "platform/Dialogs.h"
+#include "platform/TApplication.h"
+#include "platform/TButton.h"
+#include "platform/TColorGrid.h"
+#include "platform/TForm.h"
+#include "platform/TImage.h"
+#include "platform/TMemo.h"
+#include "platform/base/Exceptions.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small form of its own, read from texts the tests write.
+class TTestForm : public TForm {
+public:
+    TButton* Go = nullptr;
+    TMemo* Notes = nullptr;
+    int clicks = 0;
+    void GoClick(TObject*) { ++clicks; }
+
+    explicit TTestForm(std::string_view text) : TForm(Application)
+    {
+        Publish("Go", Go);
+        Publish("Notes", Notes);
+        Publish("GoClick", &TTestForm::GoClick);
+        ReadDescriptionText(text, "Test.dfm");
+    }
+    const char* ClassName() const override { return "TTestForm"; }
+};
+
+// Builds a description from the lines of the form's top and its two controls' bodies.
+std::string Text(const std::string& form, const std::string& go, const std::string& notes, const std::string& extra = "")
+{
+    return "object Test: TTestForm\n" + form + "  object Go: TButton\n" + go + "  end\n" +
+           "  object Notes: TMemo\n" + notes + "  end\n" + extra + "end\n";
+}
+
+TEST(FormReader, BindsFieldsAndHandlersByName)
+{
+    TTestForm form(Text("  Caption = 'a'#39'b'\n  Width = 300\n  Height = 200\n",
+                        "    Caption = '走'\n    OnClick = GoClick\n    TabOrder = 1\n", "    TabOrder = 0\n"));
+    ASSERT_NE(form.Go, nullptr);
+    ASSERT_NE(form.Notes, nullptr);
+    EXPECT_EQ(form.Caption(), "a'b");
+    EXPECT_EQ(form.ClientWidth(), 292);
+    EXPECT_EQ(form.Go->Caption(), "走");
+    form.Go->Click();
+    form.Go->Click();
+    EXPECT_EQ(form.clicks, 2);
+    // Tab order 0 comes before 1, whatever the creation order.
+    QWidget* next = form.Notes->Handle()->nextInFocusChain();
+    while (!(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, form.Go->Handle());
+}
+
+struct BadForm {
+    const char* name;
+    std::string text;
+    int line;
+    const char* says;
+};
+
+class MalformedForm : public testing::TestWithParam<BadForm> {};
+
+TEST_P(MalformedForm, StopsWithTheLineAndShowsNothing)
+{
+    const BadForm& c = GetParam();
+    try {
+        TTestForm form(c.text);
+        FAIL() << "the form was built";
+    } catch (const EParserError& error) {
+        EXPECT_EQ(error.Line(), c.line) << error.what();
+        EXPECT_EQ(std::string(error.what()).rfind("Test.dfm:" + std::to_string(c.line) + ":", 0), 0u) << error.what();
+        EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->isVisible()) << "a half-built window is showing";
+}
+
+const BadForm kBadForms[] = {
+    {"syntax", Text("  Caption 'x'\n", "", ""), 2, "'='"},
+    {"wrongFormClass", "object Test: TForm9\nend\n", 1, "TForm9"},
+    {"unknownClass", Text("", "", "", "  object Pic: TPanel\n  end\n"), 6, "no control class 'TPanel'"},
+    {"unknownFormProperty", Text("  Colour = clRed\n", "", ""), 2, "no property 'Colour'"},
+    {"unknownControlProperty", Text("", "    Checked = True\n", ""), 3, "TButton has no property 'Checked'"},
+    {"imageHasNoTabOrder", Text("", "", "", "  object Pic: TImage\n    TabOrder = 1\n  end\n"), 7, "TabOrder"},
+    {"unknownHandler", Text("", "    OnClick = StopClick\n", ""), 3, "no handler named 'StopClick'"},
+    {"badEnum", Text("", "", "    ScrollBars = ssDiagonal\n"), 5, "ssVertical"},
+    {"badBoolean", Text("", "", "", "  object G: TColorGrid\n    Ctl3D = Yes\n  end\n"), 7, "True"},
+    {"stringForNumber", Text("  Width = '300'\n", "", ""), 2, "a number"},
+    {"numberOutOfRange", Text("", "", "", "  object G: TColorGrid\n    ForegroundIndex = 16\n  end\n"), 7, "0 to 15"},
+    {"unknownColour", Text("  Color = clChartreuse\n", "", ""), 2, "clChartreuse"},
+    {"missingResource", Text("", "", "", "  object Pic: TImage\n    Picture.Bitmap = 'nope.bmp'\n  end\n"), 7,
+     "No stored resource is named \"nope.bmp\""},
+    {"pictureNotABmp", Text("", "", "", "  object Pic: TImage\n    Picture.Bitmap = 'Unit1.dfm'\n  end\n"), 7, "BM"},
+    {"missingField", "object Test: TTestForm\n  object Go: TButton\n  end\nend\n", 1, "'Notes' has no control"},
+    {"fieldOfAnotherClass", "object Test: TTestForm\n  object Go: TButton\n  end\n  object Notes: TButton\n  end\nend\n", 4,
+     "'Notes' is a TButton"},
+    {"duplicateName", Text("", "", "", "  object Go: TMemo\n  end\n"), 6, "taken"},
+    {"nestedControl", Text("", "    object X: TButton\n    end\n", ""), 3, "holds no controls"},
+    {"positiveFontHeight", Text("  Font.Height = 11\n", "", ""), 2, "-1000 to -1"},
+    {"otherCharset", Text("  Font.Charset = ANSI_CHARSET\n", "", ""), 2, "DEFAULT_CHARSET"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, MalformedForm, testing::ValuesIn(kBadForms),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
