@@ -5,19 +5,31 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
 // The memo's lines are its document's paragraphs, so what the user types counts too.
+//
+// Lines added in a row go in together, when the program next reads the lines or returns to the
+// event loop: each append to the document costs about 0.1 ms, while 256 lines appended at once
+// cost about as much as two.
 class MemoLines : public TStrings {
 public:
     explicit MemoLines(QPlainTextEdit& edit) : edit_(edit) {}
 
-    void Add(const std::string& line) override { edit_.appendPlainText(QString::fromStdString(line)); }
+    void Add(const std::string& line) override
+    {
+        if (pending_.isEmpty())
+            QTimer::singleShot(0, &edit_, [this] { Flush(); });
+        pending_.push_back(QString::fromStdString(line));
+    }
 
     int Count() const override
     {
+        Flush();
         const QTextDocument& document = *edit_.document();
         // An empty last paragraph is where the next line would go, not a line (so an empty
         // memo has none).
@@ -34,7 +46,16 @@ public:
     }
 
 private:
+    void Flush() const
+    {
+        if (pending_.isEmpty())
+            return;
+        edit_.appendPlainText(pending_.join(u'\n'));
+        pending_.clear();
+    }
+
     QPlainTextEdit& edit_;
+    mutable QStringList pending_;
 };
 
 QPlainTextEdit* Widget(const TMemo& memo) { return static_cast<QPlainTextEdit*>(memo.Handle()); }
