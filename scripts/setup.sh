@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs from Debian 12 what building (and, with --tests, testing) needs and is missing.
+# Installs from Debian 12 what building (with --tests, testing; with --bench, benchmarking)
+# needs and is missing.
 # Uses sudo when not root. Installs nothing when everything is there.
 set -euo pipefail
 
@@ -7,6 +8,8 @@ packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts
 if [[ "${1:-}" == "--tests" ]]; then
     # The screenshot and the tests under a real X server.
     packages+=(xvfb xauth openbox xdotool xclip x11-utils imagemagick)
+elif [[ "${1:-}" == "--bench" ]]; then
+    packages+=(python3-pil)  # for Pillow's figures beside ours
 fi
 
 missing=()
