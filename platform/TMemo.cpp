@@ -14,7 +14,15 @@ class MemoLines : public TStrings {
 public:
     explicit MemoLines(QPlainTextEdit& edit) : edit_(edit) {}
 
-    void Add(const std::string& line) override { edit_.appendPlainText(QString::fromStdString(line)); }
+    // As with the classic memo, a line the program adds cannot be undone, and it clears what
+    // could be: the undo history does not grow with every line the listing writes.
+    void Add(const std::string& line) override
+    {
+        QTextDocument& document = *edit_.document();
+        document.setUndoRedoEnabled(false);
+        edit_.appendPlainText(QString::fromStdString(line));
+        document.setUndoRedoEnabled(true);
+    }
 
     int Count() const override
     {

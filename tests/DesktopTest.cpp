@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QTest>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace {
@@ -70,6 +71,21 @@ TEST_F(Desktop, TheListTakesTextFromTheInputMethod)
     QApplication::sendEvent(memo, &commit);
     ASSERT_EQ(Form1->Memo1->Lines()->Count(), 1);
     EXPECT_EQ(Form1->Memo1->Lines()->Strings(0), "測試");
+}
+
+TEST_F(Desktop, TheListingCannotBeUndoneButTheUsersOwnTypingCan)
+{
+    QWidget* memo = Form1->Memo1->Handle();
+    memo->setFocus();
+    QTest::keyClicks(memo, "ab");
+    Form1->Button5->Click();
+    auto* document = memo->findChild<QTextDocument*>();
+    ASSERT_NE(document, nullptr);
+    EXPECT_FALSE(document->isUndoAvailable());
+    EXPECT_EQ(Form1->Memo1->Lines()->Count(), 257);
+    EXPECT_EQ(Form1->Memo1->Lines()->Strings(0), "ab");
+    QTest::keyClicks(memo, "c");
+    EXPECT_TRUE(document->isUndoAvailable());
 }
 
 }  // namespace
