@@ -46,11 +46,16 @@ public:
     }
 
 private:
+    // As with the classic memo, a line the program adds cannot be undone, and it clears what
+    // could be: the undo history does not grow with every line the listing writes.
     void Flush() const
     {
         if (pending_.isEmpty())
             return;
+        QTextDocument& document = *edit_.document();
+        document.setUndoRedoEnabled(false);
         edit_.appendPlainText(pending_.join(u'\n'));
+        document.setUndoRedoEnabled(true);
         pending_.clear();
     }
 
