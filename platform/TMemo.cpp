@@ -22,8 +22,11 @@ public:
 
     void Add(const std::string& line) override
     {
-        if (pending_.isEmpty())
+        if (pending_.isEmpty()) {
+            // What could be undone is gone as soon as the program adds a line.
+            edit_.document()->clearUndoRedoStacks();
             QTimer::singleShot(0, &edit_, [this] { Flush(); });
+        }
         pending_.push_back(QString::fromStdString(line));
     }
 
