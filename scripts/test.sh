@@ -5,3 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
 scripts/build.sh
 ctest --preset default -j "$(nproc)"
+
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks included.
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan -j "$(nproc)"
