@@ -14,6 +14,9 @@ if [[ "${1:-}" == "--tests" ]]; then
     # The program under a headless Wayland compositor.
     packages+=(weston qt6-wayland)
 fi
+if [[ "${1:-}" == "--tests" || "${1:-}" == "--fuzz" ]]; then
+    packages+=(clang-14 libclang-rt-14-dev)  # libFuzzer and clang's sanitizer runtimes
+fi
 
 missing=()
 for package in "${packages[@]}"; do
