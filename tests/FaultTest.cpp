@@ -18,10 +18,11 @@ using ButtonField = TButton* TForm1::*;
 const char* const kNo8BitStorage = "Not enough memory for a picture of 306 rows of 260 bytes";
 const char* const kNo24BitStorage = "Not enough memory for a picture of 306 rows of 772 bytes";
 
-// What the fill does, written straight into the rows: every row but the bottom one in `color`,
-// at 8 bits its nearest palette index.
-void Fill(TBitmap& bitmap, TColor color)
+// What the fill does, written straight into the rows: every row but the bottom one in the grid's
+// colour, at 8 bits its nearest palette index.
+void Fill(TBitmap& bitmap)
 {
+    const TColor color = Form1->ColorGrid1->ForegroundColor();
     for (int y = 0; y < bitmap.Height() - 1; ++y)
         for (int x = 0; x < bitmap.Width(); ++x) {
             std::uint8_t* row = bitmap.ScanLine(y);
@@ -56,8 +57,8 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 const FaultCase kFaultCases[] = {
-    {"fillThenTo8", {}, &TForm1::Button3, 1, kNo8BitStorage, [](TBitmap& b) { Fill(b, clBlue); }},
-    {"fillThenTo24", {&TForm1::Button4}, &TForm1::Button2, 1, kNo24BitStorage, [](TBitmap& b) { Fill(b, clBlue); }},
+    {"fillThenTo8", {}, &TForm1::Button3, 1, kNo8BitStorage, Fill},
+    {"fillThenTo24", {&TForm1::Button4}, &TForm1::Button2, 1, kNo24BitStorage, Fill},
     {"probe24From8", {&TForm1::Button4}, &TForm1::Button1, 1, kNo24BitStorage, {}},
     {"probe8From24", {}, &TForm1::Button4, 1, kNo8BitStorage, {}},
     {"listingTo8", {}, &TForm1::Button5, 1, kNo8BitStorage, {}},
