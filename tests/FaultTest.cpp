@@ -2,6 +2,7 @@
 // that cannot be read at start-up.
 #include "FormFixture.h"
 #include "PixelHelpers.h"
+#include "platform/base/Resources.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -184,12 +185,20 @@ TEST_F(FailedStartUp, ADamagedDescriptionStopsItWithItsLineAndColumn)
 
 TEST_F(FailedStartUp, StorageRefusedForThePictureStopsTheMainWindow)
 {
+    // The error names the place of the picture in the stored description (an indented line).
+    const std::string_view text = FindResourceText("Unit1.dfm");
+    const std::size_t at = text.find("Picture.Bitmap");
+    ASSERT_NE(at, std::string_view::npos);
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    const auto column = at - text.rfind('\n', at);
     TForm1* form = nullptr;
     {
         TStorageFault fault(1);
         Application->CreateForm(form);
     }
-    ExpectStopped(std::string("Unit1.dfm:19:5: Picture.Bitmap: ") + kNo24BitStorage, form);
+    ExpectStopped("Unit1.dfm:" + std::to_string(line) + ":" + std::to_string(column) + ": Picture.Bitmap: " +
+                      kNo24BitStorage,
+                  form);
 }
 
 }  // namespace
