@@ -10,12 +10,15 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(bmp description format)
+declare -A programs=([bmp]=BmpFuzzer [description]=DescriptionFuzzer [format]=FormatFuzzer)
+for target in "${targets[@]}"; do
+    [[ -n ${programs[$target]:-} ]] || { echo "no fuzz target '$target': bmp, description or format" >&2; exit 2; }
+done
 
 scripts/setup.sh --fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 
-declare -A programs=([bmp]=BmpFuzzer [description]=DescriptionFuzzer [format]=FormatFuzzer)
 out=build/fuzz
 mkdir -p "$out/findings"
 status=0
