@@ -87,7 +87,9 @@ void TApplication::Run()
 {
     if (qt_ && !terminated_ && MainForm()) {
         MainForm()->Show();
+        running_ = true;
         const int code = qt_->application.exec();
+        running_ = false;
         if (!terminated_)
             exitCode_ = code;
     }
@@ -98,8 +100,16 @@ void TApplication::Terminate(int exitCode)
 {
     terminated_ = true;
     exitCode_ = exitCode;
-    if (qt_)
+    // Only a running loop is told: told before it runs, Qt would end every modal loop (a message
+    // box's) at once, until the main loop had run.
+    if (running_)
         qt_->application.exit(exitCode);
+}
+
+void TApplication::ResetTermination()
+{
+    terminated_ = false;
+    exitCode_ = 0;
 }
 
 void TApplication::Finalize()

@@ -46,6 +46,9 @@ public:
     void Terminate(int exitCode = 0);
     bool Terminated() const { return terminated_; }
     int ExitCode() const { return exitCode_; }
+    // For tests that drive a failed start-up and go on: forgets a Terminate that Run has not
+    // acted on yet.
+    void ResetTermination();
 
     // Destroys the forms and the window system. Qt must go before main returns, so Run does
     // it; a program that never calls Run (a test's main) calls this itself.
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<QtState> qt_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::string title_;
+    bool running_ = false;  // inside the message loop
     bool terminated_ = false;
     int exitCode_ = 0;
 };

@@ -17,6 +17,9 @@ if [[ "${1:-}" == "--tests" ]]; then
 elif [[ "${1:-}" == "--bench" ]]; then
     packages+=(python3-pil)  # for Pillow's figures beside ours
 fi
+if [[ "${1:-}" == "--tests" || "${1:-}" == "--fuzz" ]]; then
+    packages+=(clang-14 libclang-rt-14-dev)  # libFuzzer and clang's sanitizer runtimes
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -5,3 +5,11 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
 scripts/build.sh
 ctest --preset default -j "$(nproc)"
+
+# Each fuzz target for a few seconds over its kept regressions and seeds (scripts/fuzz.sh).
+scripts/fuzz.sh 5
+
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks included.
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan -j "$(nproc)"

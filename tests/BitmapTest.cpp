@@ -167,6 +167,64 @@ TEST(PixelFormat, ThePixelSetFollowsAFormatChange)
     EXPECT_EQ(bitmap.ScanLine(0)[2], NearestPaletteIndex(kHalftonePalette, 100, 100, 100));
 }
 
+TEST(PixelFormat, StorageThatCannotBeHadLeavesThePictureAsItWas)
+{
+    struct Case {
+        TPixelFormat from;
+        TPixelFormat to;
+        const char* message;
+    };
+    const Case cases[] = {{pf24bit, pf8bit, "Not enough memory for a picture of 3 rows of 8 bytes"},
+                          {pf8bit, pf24bit, "Not enough memory for a picture of 3 rows of 16 bytes"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(BitsPerPixel(c.to));
+        TBitmap bitmap = Picture24(5, 3, Gradient);
+        bitmap.SetPixelFormat(c.from);
+        bitmap.ScanLine(1)[2] = 77;
+        int changes = 0;
+        bitmap.OnChange.Set([&changes] { ++changes; });
+        const auto storage = StorageOf(bitmap);
+        const TPalette palette = bitmap.Palette();
+        {
+            TStorageFault fault(1);
+            try {
+                bitmap.SetPixelFormat(c.to);
+                ADD_FAILURE() << "the change went through";
+            } catch (const EOutOfResources& error) {
+                EXPECT_STREQ(error.what(), c.message);
+            }
+            EXPECT_TRUE(fault.Fired());
+        }
+        EXPECT_EQ(bitmap.PixelFormat(), c.from);
+        EXPECT_EQ(bitmap.Stride(), BytesPerRow(5, c.from));
+        EXPECT_EQ(StorageOf(bitmap), storage);
+        EXPECT_EQ(bitmap.Palette(), palette);
+        EXPECT_EQ(changes, 0);
+        bitmap.SetPixelFormat(c.to);
+        EXPECT_EQ(bitmap.PixelFormat(), c.to);
+        EXPECT_EQ(changes, 1);
+    }
+}
+
+TEST(StorageFault, FailsTheNthRequestOnlyAndOnlyWhileItLives)
+{
+    {
+        TStorageFault fault(3);
+        TBitmap bitmap(2, 2);          // request 1
+        bitmap.SetPixelFormat(pf8bit);  // 2
+        bitmap.SetPixelFormat(pf8bit);  // the format it has: no request
+        const TBitmap copy = bitmap;    // copies ask for none
+        EXPECT_FALSE(fault.Fired());
+        EXPECT_THROW(TBitmap(4, 4), EOutOfResources);  // 3
+        EXPECT_TRUE(fault.Fired());
+        EXPECT_NO_THROW(TBitmap(4, 4));
+    }
+    TBitmap bitmap(2, 2);
+    TStorageFault fault(2);
+    EXPECT_NO_THROW(TBitmap(1, 1));
+    EXPECT_THROW(bitmap.SetPixelFormat(pf8bit), EOutOfResources);
+}
+
 TEST(Bitmap, ACopyHasItsOwnPixelsAndNoListener)
 {
     int changes = 0;

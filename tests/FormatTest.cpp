@@ -76,6 +76,17 @@ TEST(Format, FormatAndArgumentsThatDoNotFitAreErrors)
     }
 }
 
+TEST(Format, AnErrorQuotesControlCharactersVisibly)
+{
+    // A NUL would otherwise end what() before the reason.
+    try {
+        Format(std::string("%d\0\n", 4));
+        FAIL() << "no error";
+    } catch (const EConvertError& error) {
+        EXPECT_STREQ(error.what(), "Format \"%d\\x00\\x0A\": 0 argument(s) given, more conversions than that");
+    }
+}
+
 TEST(Format, WidthUpToTheLimitWorks)
 {
     EXPECT_EQ(Format("%255d", 1), std::string(254, ' ') + "1");

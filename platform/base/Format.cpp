@@ -6,9 +6,26 @@ namespace {
 
 constexpr int kMaxWidth = 255;
 
+// The format as a message quotes it: control characters as \xNN, since a NUL would end the
+// message's C string (what()) and the reason after it.
+std::string Quoted(std::string_view format)
+{
+    std::string out = "\"";
+    for (const char c : format) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
 [[noreturn]] void Fail(std::string_view format, const std::string& what)
 {
-    throw EConvertError("Format \"" + std::string(format) + "\": " + what);
+    throw EConvertError("Format " + Quoted(format) + ": " + what);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 namespace {
 
+TStorageFault* armedFault = nullptr;
+
 // Storage for `height` rows of `stride` bytes, zeroed. Throws EOutOfResources.
 std::vector<std::uint8_t> AllocateRows(std::size_t stride, int height)
 {
@@ -16,6 +18,8 @@ std::vector<std::uint8_t> AllocateRows(std::size_t stride, int height)
         throw EOutOfResources("A picture of " + std::to_string(height) + " rows of " +
                               std::to_string(stride) + " bytes is too large");
     try {
+        if (TStorageFault::Refuses())
+            throw std::bad_alloc();
         return std::vector<std::uint8_t>(stride * height);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources("Not enough memory for a picture of " + std::to_string(height) +
@@ -24,6 +28,21 @@ std::vector<std::uint8_t> AllocateRows(std::size_t stride, int height)
 }
 
 }  // namespace
+
+TStorageFault::TStorageFault(int nth) : left_(nth), previous_(armedFault)
+{
+    armedFault = this;
+}
+
+TStorageFault::~TStorageFault()
+{
+    armedFault = previous_;
+}
+
+bool TStorageFault::Refuses()
+{
+    return armedFault && armedFault->left_ > 0 && --armedFault->left_ == 0;
+}
 
 TBitmap::TBitmap() = default;
 

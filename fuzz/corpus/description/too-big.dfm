@@ -1,0 +1,3 @@
+object A: TA
+  N = 2147483648
+end
