@@ -7,6 +7,7 @@ packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts
 if [[ "${1:-}" == "--tests" ]]; then
     # The screenshot and the tests under a real X server.
     packages+=(xvfb xauth openbox xdotool xclip x11-utils imagemagick)
+    packages+=(python3)  # runs the test under the X server
 fi
 
 missing=()
