@@ -574,6 +574,11 @@ TEST_P(Soak, EveryStepReportsWhatTheModelSays)
     const SoakResult result = RunSoak(seed, count, {}, &log);
     ASSERT_LT(result.outcome.failedAt, 0) << result.report;
     ASSERT_EQ(log.points.size(), log.at.size());
+    if (log.points.front().heap == 0) {
+        // A sanitizer's allocator gives no figures; its own leak check stands in for these.
+        std::printf("seed %u, %d steps; no heap figures from this allocator\n", seed, count);
+        return;
+    }
 
     std::printf("seed %u, %d steps; heap in use, with the memo's lines / without them, and resident size:\n", seed, count);
     std::size_t low = SIZE_MAX, high = 0;

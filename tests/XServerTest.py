@@ -189,6 +189,14 @@ class Window:
         poll("the message box to close", lambda: not self.display.windows(BOX_CAPTION))
         return text
 
+    def fill(self, what, cell, button, bottom_row):
+        """Picks a grid cell and clicks a fill button: all rows but the bottom one take the cell's
+        colour, and the bottom row stays as it was."""
+        self.click(cell_point(cell))
+        self.click(BUTTONS[button])
+        painted = self.wait_for_picture(what, lambda p: all(c == CELLS[cell] for row in p[:-1] for c in row))
+        expect(f"bottom row after {what}", painted[-1], bottom_row)
+
     def memo_lines(self):
         self.click(MEMO)
         return self.display.clipboard_after("ctrl+a", "ctrl+c").split("\n")
@@ -225,19 +233,11 @@ def drive(display):
     expect("24-bit probe after it", window.probe(1, "Return"), "(0,0)的R=245 G=245 B=245")
     matched = window.picture(display.screenshot())
 
-    window.click(cell_point(9))
-    window.click(BUTTONS[2])
-    red = CELLS[9]
-    painted = window.wait_for_picture("the 24-bit fill", lambda p: all(c == red for row in p[:-1] for c in row))
-    expect("bottom row after the 24-bit fill", painted[-1], matched[-1])
+    window.fill("the 24-bit fill", 9, 2, matched[-1])
     expect("24-bit probe after the fill", window.probe(1, "Escape"), "(0,0)的R=255 G=0 B=0")
-
-    window.click(cell_point(14))
-    window.click(BUTTONS[3])
-    aqua = CELLS[14]
-    painted = window.wait_for_picture("the 8-bit fill", lambda p: all(c == aqua for row in p[:-1] for c in row))
-    expect("bottom row after the 8-bit fill", painted[-1], matched[-1])
+    window.fill("the 8-bit fill", 14, 3, matched[-1])
     expect("8-bit probe after the fill", window.probe(4, "Return"), "(0,0)的8bitCOLOR=45 ")
+    aqua = CELLS[14]
 
     window.click(BUTTONS[5])
     lines = window.memo_lines()
