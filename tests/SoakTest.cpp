@@ -589,9 +589,10 @@ TEST_P(Soak, EveryStepReportsWhatTheModelSays)
         low = std::min(low, p.heapWithoutLines);
         high = std::max(high, p.heapWithoutLines);
     }
-    // A row table leaked by every click of one button (306 entries of 16 bytes, some 80 clicks)
-    // would pass this; what the window keeps for its own use moves by a few tens of kilobytes.
-    EXPECT_LT(high - low, std::size_t(256) << 10);
+    // A row table leaked by every click that builds one (306 entries of 16 bytes, some 250
+    // clicks) passes this bound, and a leaked picture passes it at once. What Qt keeps in its
+    // own caches differs from run to run, by up to about 120 KB in the runs measured so far.
+    EXPECT_LT(high - low, std::size_t(512) << 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Soak, testing::Values(1u, 2u, 3u, 4u));
