@@ -1,11 +1,16 @@
 #include "TApplication.h"
 
 #include "Dialogs.h"
+#include "TColorGrid.h"
 #include "TForm.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 
 #include <unistd.h>
 
@@ -24,6 +29,19 @@ struct TApplication::QtState {
 namespace {
 
 TApplication theApplication;
+
+// The window icon: the colour grid's 16 cells, drawn rather than loaded, so it needs no file.
+QIcon GridIcon()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    for (int i = 0; i < TColorGrid::kCells; ++i) {
+        const TColor color = TColorGrid::CellColor(i);
+        painter.fillRect(2 + i % 4 * 15, 2 + i / 4 * 15, 14, 14, QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+    }
+    return QIcon(pixmap);
+}
 
 // The running executable's path, read from the system rather than from the command line.
 std::string ExecutablePath()
@@ -49,6 +67,8 @@ void TApplication::Initialize()
     if (qt_)
         return;
     qt_ = std::make_unique<QtState>(ExecutablePath());
+    QGuiApplication::setDesktopFileName(PIXEL_PATHS_APP_ID);
+    QApplication::setWindowIcon(GridIcon());
     if (title_.empty())
         title_ = QFileInfo(QString::fromStdString(qt_->programPath)).fileName().toStdString();
     // Han characters take their Traditional Chinese forms wherever a font has no glyph of its

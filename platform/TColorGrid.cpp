@@ -3,10 +3,11 @@
 #include "TReader.h"
 #include "platform/base/Exceptions.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 #include <QWidget>
 #include <qdrawutil.h>
 
@@ -27,6 +28,8 @@ public:
     {
         setFocusPolicy(Qt::StrongFocus);
     }
+
+    const TColorGrid& Grid() const { return grid_; }
 
     QRect CellRect(int index) const
     {
@@ -54,13 +57,17 @@ protected:
             }
         }
         if (hasFocus()) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = CellRect(grid_.ForegroundIndex()).adjusted(2, 2, -2, -2);
-            option.backgroundColor = ToQColor(TColorGrid::CellColor(grid_.ForegroundIndex()));
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+            // A dotted frame inside the foreground cell, in the marker's colour so it reads there;
+            // drawn here rather than by the style, which may show focus only after a Tab.
+            const int index = grid_.ForegroundIndex();
+            painter.setPen(QPen(MarkerColor(TColorGrid::CellColor(index)), 1, Qt::DotLine));
+            painter.drawRect(CellRect(index).adjusted(2, 2, -3, -3));
         }
     }
+
+    // The focus rectangle around the foreground cell comes and goes with the focus.
+    void focusInEvent(QFocusEvent*) override { update(); }
+    void focusOutEvent(QFocusEvent*) override { update(); }
 
     void mousePressEvent(QMouseEvent* event) override { Pick(event); }
     void mouseMoveEvent(QMouseEvent* event) override { Pick(event); }
@@ -106,6 +113,95 @@ private:
     TColorGrid& grid_;
 };
 
+// What a screen reader says of a cell: its colour as red, green and blue, and whether it is the
+// foreground cell.
+QString CellName(const TColorGrid& grid, int index)
+{
+    const TColor color = TColorGrid::CellColor(index);
+    QString name = QString::fromUtf8("紅 %1 綠 %2 藍 %3").arg(GetRValue(color)).arg(GetGValue(color)).arg(GetBValue(color));
+    if (index == grid.ForegroundIndex())
+        name += QString::fromUtf8("，前景");
+    if (grid.BackgroundEnabled() && index == grid.BackgroundIndex())
+        name += QString::fromUtf8("，背景");
+    return name;
+}
+
+class CellAccessible : public QAccessibleInterface {
+public:
+    CellAccessible(GridWidget& widget, const TColorGrid& grid, int index) : widget_(widget), grid_(grid), index_(index) {}
+
+    bool isValid() const override { return true; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return widget_.window()->windowHandle(); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&widget_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? CellName(grid_, index_) : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        const QRect cell = widget_.CellRect(index_);
+        return {widget_.mapToGlobal(cell.topLeft()), cell.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.selectable = true;
+        state.focusable = true;
+        state.selected = index_ == grid_.ForegroundIndex();
+        state.focused = state.selected && widget_.hasFocus();
+        return state;
+    }
+
+private:
+    GridWidget& widget_;
+    const TColorGrid& grid_;
+    int index_;
+};
+
+// The grid as a list of 16 cells. The cells' interfaces are registered with Qt, which owns
+// them, and unregistered when the grid goes.
+class GridAccessible : public QAccessibleWidget {
+public:
+    GridAccessible(GridWidget& widget, const TColorGrid& grid) : QAccessibleWidget(&widget, QAccessible::List)
+    {
+        for (int i = 0; i < TColorGrid::kCells; ++i)
+            cells_[i] = QAccessible::registerAccessibleInterface(new CellAccessible(widget, grid, i));
+    }
+    ~GridAccessible() override
+    {
+        for (QAccessible::Id id : cells_)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return TColorGrid::kCells; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index >= 0 && index < TColorGrid::kCells ? QAccessible::accessibleInterface(cells_[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < TColorGrid::kCells; ++i)
+            if (QAccessible::accessibleInterface(cells_[i]) == child)
+                return i;
+        return -1;
+    }
+    QAccessibleInterface* focusChild() const override { return child(static_cast<const GridWidget*>(widget())->Grid().ForegroundIndex()); }
+
+private:
+    QAccessible::Id cells_[TColorGrid::kCells];
+};
+
+QAccessibleInterface* GridAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* widget = dynamic_cast<GridWidget*>(object))
+        return new GridAccessible(*widget, widget->Grid());
+    return nullptr;
+}
+
 void CheckIndex(int index, const char* what)
 {
     if (index < 0 || index >= TColorGrid::kCells)
@@ -117,6 +213,8 @@ void CheckIndex(int index, const char* what)
 
 TColorGrid::TColorGrid(TComponent* owner) : TControl(owner, new GridWidget(*this), true)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(GridAccessibleFactory), true);
+    (void)factoryInstalled;
 }
 
 void TColorGrid::SetForegroundIndex(int index)
@@ -124,6 +222,16 @@ void TColorGrid::SetForegroundIndex(int index)
     CheckIndex(index, "foreground");
     foregroundIndex_ = index;
     Handle()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent selected(Handle(), QAccessible::Selection);
+        selected.setChild(index);
+        QAccessible::updateAccessibility(&selected);
+        if (Handle()->hasFocus()) {
+            QAccessibleEvent focus(Handle(), QAccessible::Focus);
+            focus.setChild(index);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
 }
 
 void TColorGrid::SetBackgroundEnabled(bool on)

@@ -40,6 +40,9 @@ void TControl::ReadProperty(const DescProperty& property, TReader& reader)
         SetBounds(left_, top_, reader.Integer(property.value, 0, 32767), height_);
     else if (name == "Height")
         SetBounds(left_, top_, width_, reader.Integer(property.value, 0, 32767));
+    else if (name == "AccessibleName")
+        // What a screen reader calls the control; a button goes by its caption without one.
+        widget_->setAccessibleName(QString::fromStdString(reader.String(property.value)));
     else if (name == "TabOrder" && tabOrder_ >= 0)
         tabOrder_ = reader.Integer(property.value, 0, 32767);
     else

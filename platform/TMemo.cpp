@@ -5,19 +5,34 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
 // The memo's lines are its document's paragraphs, so what the user types counts too.
+//
+// Lines added in a row go in together, when the program next reads the lines or returns to the
+// event loop: each append to the document costs about 0.1 ms, while 256 lines appended at once
+// cost about as much as two.
 class MemoLines : public TStrings {
 public:
     explicit MemoLines(QPlainTextEdit& edit) : edit_(edit) {}
 
-    void Add(const std::string& line) override { edit_.appendPlainText(QString::fromStdString(line)); }
+    void Add(const std::string& line) override
+    {
+        if (pending_.isEmpty()) {
+            // What could be undone is gone as soon as the program adds a line.
+            edit_.document()->clearUndoRedoStacks();
+            QTimer::singleShot(0, &edit_, [this] { Flush(); });
+        }
+        pending_.push_back(QString::fromStdString(line));
+    }
 
     int Count() const override
     {
+        Flush();
         const QTextDocument& document = *edit_.document();
         // An empty last paragraph is where the next line would go, not a line (so an empty
         // memo has none).
@@ -34,7 +49,21 @@ public:
     }
 
 private:
+    // As with the classic memo, a line the program adds cannot be undone, and it clears what
+    // could be: the undo history does not grow with every line the listing writes.
+    void Flush() const
+    {
+        if (pending_.isEmpty())
+            return;
+        QTextDocument& document = *edit_.document();
+        document.setUndoRedoEnabled(false);
+        edit_.appendPlainText(pending_.join(u'\n'));
+        document.setUndoRedoEnabled(true);
+        pending_.clear();
+    }
+
     QPlainTextEdit& edit_;
+    mutable QStringList pending_;
 };
 
 QPlainTextEdit* Widget(const TMemo& memo) { return static_cast<QPlainTextEdit*>(memo.Handle()); }

@@ -15,6 +15,7 @@ object Form1: TForm1
     Top = 8
     Width = 257
     Height = 306
+    AccessibleName = '肖像圖片'
     AutoSize = True
     Picture.Bitmap = 'portrait.bmp'
     Stretch = True
@@ -60,6 +61,7 @@ object Form1: TForm1
     Top = 8
     Width = 136
     Height = 112
+    AccessibleName = '顏色格'
     BackgroundEnabled = False
     Ctl3D = False
     ForegroundIndex = 12
@@ -80,6 +82,7 @@ object Form1: TForm1
     Top = 8
     Width = 217
     Height = 305
+    AccessibleName = '色盤清單'
     ImeName = '中文 (繁體) - 新注音'
     ScrollBars = ssVertical
     TabOrder = 6

@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Installs from Debian 12 what building (and, with --tests, testing) needs and is missing.
+# Installs from Debian 12 what building (with --tests, testing; with --bench, benchmarking)
+# needs and is missing.
 # Uses sudo when not root. Installs nothing when everything is there.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-noto-cjk)
+# In a Wayland session the program speaks Wayland itself (it runs under X11 through Xwayland too).
+[[ -n ${WAYLAND_DISPLAY:-} ]] && packages+=(qt6-wayland)
 if [[ "${1:-}" == "--tests" ]]; then
     # The screenshot and the tests under a real X server.
     packages+=(xvfb xauth openbox xdotool xclip x11-utils imagemagick)
+    # Validating the installed files and building the .deb.
+    packages+=(desktop-file-utils appstream dpkg-dev file)
+    # The program under a headless Wayland compositor.
+    packages+=(weston qt6-wayland)
     packages+=(python3)  # runs the test under the X server
+elif [[ "${1:-}" == "--bench" ]]; then
+    packages+=(python3-pil)  # for Pillow's figures beside ours
 fi
 
 missing=()

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTest>
@@ -110,6 +111,20 @@ TEST_F(Window, StartsWithTheStoredPictureTheGridAtBlueAndAnEmptyList)
     const auto* area = static_cast<QAbstractScrollArea*>(memo.Handle());
     EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(Window, LinesAddedInARowReachTheListWhenReadOrWhenTheEventLoopRuns)
+{
+    TMemo& memo = *Form1->Memo1;
+    const auto* edit = static_cast<const QPlainTextEdit*>(memo.Handle());
+    memo.Lines()->Add("256色值0 ");
+    memo.Lines()->Add("two");
+    QApplication::processEvents();
+    EXPECT_EQ(edit->toPlainText().toStdString(), "256色值0 \ntwo");
+    memo.Lines()->Add("three");
+    EXPECT_EQ(memo.Lines()->Count(), 3);
+    EXPECT_EQ(memo.Lines()->Strings(2), "three");
+    EXPECT_EQ(edit->toPlainText().toStdString(), "256色值0 \ntwo\nthree");
 }
 
 TEST_F(Window, ShowsThePicturePixelForPixelAndTheGridsColours)

@@ -2,6 +2,7 @@
 
 #include "platform/base/Exceptions.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
@@ -37,9 +38,43 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format)
     height_ = height;
     format_ = format;
     stride_ = stride;
-    if (format == pf8bit)
+    if (format == pf8bit) {
         palette_ = CreateHalftonePalette();
+        halftone_ = true;
+    }
 }
+
+namespace {
+
+// A row of 24-bit pixels to the index of each one's nearest halftone colour.
+void MatchToHalftone(const std::uint8_t* from, std::uint8_t* to, int width)
+{
+    for (int x = 0; x < width; ++x, from += 3)
+        to[x] = NearestHalftoneIndex(from[2], from[1], from[0]);
+}
+
+// A row of indexes to their palette colours, blue, green, red. Four pixels at a time are put
+// together into one 8-byte and one 4-byte store; `colours` holds each entry as 0x00RRGGBB.
+void ExpandToColours(const std::uint8_t* from, std::uint8_t* to, int width, const std::uint32_t* colours)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4, to += 12) {
+        const std::uint64_t a = colours[from[x]], b = colours[from[x + 1]];
+        const std::uint64_t c = colours[from[x + 2]], d = colours[from[x + 3]];
+        const std::uint64_t low = a | b << 24 | c << 48;
+        const std::uint32_t high = static_cast<std::uint32_t>(c >> 16 | d << 8);
+        std::memcpy(to, &low, 8);
+        std::memcpy(to + 8, &high, 4);
+    }
+    for (; x < width; ++x, to += 3) {
+        const std::uint32_t colour = colours[from[x]];
+        to[0] = static_cast<std::uint8_t>(colour);
+        to[1] = static_cast<std::uint8_t>(colour >> 8);
+        to[2] = static_cast<std::uint8_t>(colour >> 16);
+    }
+}
+
+}  // namespace
 
 void TBitmap::SetPixelFormat(TPixelFormat format)
 {
@@ -48,25 +83,17 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     const std::size_t stride = BytesPerRow(width_, format);
     std::vector<std::uint8_t> bits = AllocateRows(stride, height_);
     if (format == pf8bit) {
-        const TPalette palette = CreateHalftonePalette();
-        for (int y = 0; y < height_; ++y) {
-            const std::uint8_t* from = bits_.data() + y * stride_;
-            std::uint8_t* to = bits.data() + y * stride;
-            for (int x = 0; x < width_; ++x, from += 3)
-                to[x] = NearestPaletteIndex(palette, from[2], from[1], from[0]);
-        }
-        palette_ = palette;
+        // A fresh palette is always the halftone one, so its tables do the matching.
+        for (int y = 0; y < height_; ++y)
+            MatchToHalftone(bits_.data() + y * stride_, bits.data() + y * stride, width_);
+        palette_ = CreateHalftonePalette();
+        halftone_ = true;
     } else {
-        for (int y = 0; y < height_; ++y) {
-            const std::uint8_t* from = bits_.data() + y * stride_;
-            std::uint8_t* to = bits.data() + y * stride;
-            for (int x = 0; x < width_; ++x, to += 3) {
-                const TPaletteEntry& entry = palette_[from[x]];
-                to[0] = entry.peBlue;
-                to[1] = entry.peGreen;
-                to[2] = entry.peRed;
-            }
-        }
+        std::uint32_t colours[256];
+        for (int i = 0; i < 256; ++i)
+            colours[i] = palette_[i].peBlue | palette_[i].peGreen << 8 | palette_[i].peRed << 16;
+        for (int y = 0; y < height_; ++y)
+            ExpandToColours(bits_.data() + y * stride_, bits.data() + y * stride, width_, colours);
     }
     bits_.swap(bits);
     stride_ = stride;
@@ -75,24 +102,18 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     OnChange();
 }
 
-void TBitmap::CheckRow(int row) const
+void TBitmap::SetPalette(const TPalette& palette)
 {
-    if (row >= 0 && row < height_)
-        return;
+    palette_ = palette;
+    halftone_ = palette == kHalftonePalette;
+    matchedColor_ = kNoColor;
+    OnChange();
+}
+
+void TBitmap::ThrowRowOutside(int row) const
+{
     if (height_ == 0)
         throw EInvalidGraphicOperation("Scan line " + std::to_string(row) + " asked of a picture with no rows");
     throw EInvalidGraphicOperation("Scan line " + std::to_string(row) + " is outside the picture's rows 0 to " +
                                    std::to_string(height_ - 1));
-}
-
-std::uint8_t* TBitmap::ScanLine(int row)
-{
-    CheckRow(row);
-    return RowAt(row);
-}
-
-const std::uint8_t* TBitmap::ScanLine(int row) const
-{
-    CheckRow(row);
-    return bits_.data() + (height_ - 1 - row) * stride_;
 }

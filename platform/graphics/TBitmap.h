@@ -5,6 +5,7 @@
 // blue, green, red; at 8 bits it is an index into the bitmap's 256-entry palette.
 #pragma once
 
+#include "HalftoneTable.h"
 #include "Palette.h"
 #include "TColor.h"
 
@@ -88,19 +89,24 @@ public:
 
     // The palette that 8-bit pixels index. At 24 bits it is kept but not used.
     const TPalette& Palette() const { return palette_; }
+    // Replaces the palette; the pixels keep their indexes. The canvas then matches colours to
+    // this palette (by the exhaustive search, or by table when it is the halftone palette), until
+    // a change to 8 bits brings a fresh halftone palette.
+    void SetPalette(const TPalette& palette);
 
     TCanvas Canvas() { return TCanvas(*this); }
 
-    // Called after the pixel format changes; not per pixel set or scan-line write, whose
-    // callers repaint when they are done.
+    // Called after the pixel format or the palette changes; not per pixel set or scan-line
+    // write, whose callers repaint when they are done.
     TChangeHook OnChange;
 
 private:
     friend class TCanvas;
 
     std::uint8_t* RowAt(int row) { return bits_.data() + (height_ - 1 - row) * stride_; }
+    const std::uint8_t* RowAt(int row) const { return bits_.data() + (height_ - 1 - row) * stride_; }
     std::uint8_t NearestIndex(TColor color);
-    void CheckRow(int row) const;
+    [[noreturn]] void ThrowRowOutside(int row) const;
 
     int width_ = 0;
     int height_ = 0;
@@ -108,6 +114,7 @@ private:
     std::size_t stride_ = 0;
     std::vector<std::uint8_t> bits_;
     TPalette palette_{};
+    bool halftone_ = false;  // palette_ is the halftone palette, so its tables serve
 
     // The last colour the canvas matched at 8 bits and its index: a fill repeats one colour, and
     // this turns every pixel after the first into a compare. kNoColor can never match, since
@@ -121,10 +128,26 @@ inline std::uint8_t TBitmap::NearestIndex(TColor color)
 {
     const std::uint32_t rgb = color & 0xFFFFFF;
     if (rgb != matchedColor_) {
-        matchedIndex_ = NearestPaletteIndex(palette_, GetRValue(color), GetGValue(color), GetBValue(color));
+        matchedIndex_ = halftone_ ? NearestHalftoneIndex(GetRValue(color), GetGValue(color), GetBValue(color))
+                                  : NearestPaletteIndex(palette_, GetRValue(color), GetGValue(color), GetBValue(color));
         matchedColor_ = rgb;
     }
     return matchedIndex_;
+}
+
+// Inline, like the pixel set: a loop over the rows pays a compare per row, not a call.
+inline std::uint8_t* TBitmap::ScanLine(int row)
+{
+    if (static_cast<unsigned>(row) >= static_cast<unsigned>(height_)) [[unlikely]]
+        ThrowRowOutside(row);
+    return RowAt(row);
+}
+
+inline const std::uint8_t* TBitmap::ScanLine(int row) const
+{
+    if (static_cast<unsigned>(row) >= static_cast<unsigned>(height_)) [[unlikely]]
+        ThrowRowOutside(row);
+    return RowAt(row);
 }
 
 inline void TCanvas::SetPixel(int x, int y, TColor color)

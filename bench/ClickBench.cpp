@@ -1,0 +1,49 @@
+// The five clicks on the real form, offscreen: each handler's own work, the repaints it asks
+// for or causes, and for the listing its 256 lines. The message box is recorded, not shown.
+#include "Bench.h"
+#include "platform/Dialogs.h"
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The state a click starts from: the stored picture, at 8 bits when asked, and an empty list.
+void Reset(bool at8Bits)
+{
+    TBitmap picture = StoredPicture();
+    if (at8Bits)
+        picture.SetPixelFormat(pf8bit);
+    Form1->Image1->Picture()->Assign(picture);
+    static_cast<QPlainTextEdit*>(Form1->Memo1->Handle())->clear();
+    QApplication::processEvents();
+}
+
+void Click(benchmark::State& state, TButton* TForm1::*button, bool from8Bits)
+{
+    TMessageRecorder messages;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reset(from8Bits);
+        messages.Clear();
+        state.ResumeTiming();
+        (Form1->*button)->Click();
+        QApplication::processEvents();  // the repaint the change of picture asked for
+    }
+    Reset(false);
+}
+
+void BM_Click1_Probe24_From8(benchmark::State& state) { Click(state, &TForm1::Button1, true); }
+void BM_Click2_Fill24(benchmark::State& state) { Click(state, &TForm1::Button2, false); }
+void BM_Click3_Fill8(benchmark::State& state) { Click(state, &TForm1::Button3, false); }
+void BM_Click4_Probe8(benchmark::State& state) { Click(state, &TForm1::Button4, false); }
+void BM_Click5_Listing(benchmark::State& state) { Click(state, &TForm1::Button5, false); }
+BENCHMARK(BM_Click1_Probe24_From8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Click2_Fill24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Click3_Fill8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Click4_Probe8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Click5_Listing)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "FormFixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QTextDocument>
+#include <QWidget>
+
+namespace {
+
+using Desktop = FormTest;
+
+QString NameOf(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); }
+
+TEST_F(Desktop, EveryControlHasAnAccessibleName)
+{
+    for (TButton* button : {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button4, Form1->Button5})
+        EXPECT_EQ(NameOf(button->Handle()).toStdString(), button->Caption());
+    EXPECT_EQ(NameOf(Form1->Image1->Handle()).toStdString(), "肖像圖片");
+    EXPECT_EQ(NameOf(Form1->Memo1->Handle()).toStdString(), "色盤清單");
+    EXPECT_EQ(NameOf(Form1->ColorGrid1->Handle()).toStdString(), "顏色格");
+    EXPECT_EQ(NameOf(Form1->Handle()).toStdString(), "測試");
+}
+
+TEST_F(Desktop, EachGridCellSaysItsColourAndWhetherItIsTheForeground)
+{
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(Form1->ColorGrid1->Handle());
+    ASSERT_EQ(grid->childCount(), 16);
+    EXPECT_EQ(grid->child(0)->text(QAccessible::Name).toStdString(), "紅 0 綠 0 藍 0");
+    EXPECT_EQ(grid->child(8)->text(QAccessible::Name).toStdString(), "紅 128 綠 128 藍 128");
+    EXPECT_EQ(grid->child(12)->text(QAccessible::Name).toStdString(), "紅 0 綠 0 藍 255，前景");
+    EXPECT_TRUE(grid->child(12)->state().selected);
+    EXPECT_FALSE(grid->child(3)->state().selected);
+    EXPECT_EQ(grid->indexOfChild(grid->child(7)), 7);
+    EXPECT_EQ(grid->child(5)->parent(), grid);
+
+    Form1->ColorGrid1->Handle()->setFocus();
+    QTest::keyClick(Form1->ColorGrid1->Handle(), Qt::Key_Right);
+    EXPECT_EQ(grid->child(13)->text(QAccessible::Name).toStdString(), "紅 255 綠 0 藍 255，前景");
+    EXPECT_EQ(grid->child(12)->text(QAccessible::Name).toStdString(), "紅 0 綠 0 藍 255");
+    EXPECT_EQ(grid->focusChild(), grid->child(13));
+    // A cell's place on screen is where it is drawn.
+    EXPECT_EQ(grid->child(13)->rect().topLeft(), Form1->ColorGrid1->Handle()->mapToGlobal(QPoint(34, 84)));
+}
+
+TEST_F(Desktop, TheGridShowsWhenItHasTheFocus)
+{
+    QApplication::setActiveWindow(Form1->Handle());
+    QWidget* grid = Form1->ColorGrid1->Handle();
+    Form1->Button1->Handle()->setFocus();
+    const QImage without = grid->grab().toImage();
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    const QImage with = grid->grab().toImage();
+    EXPECT_NE(with, without);
+    // The mark stays on the foreground cell: the other cells look as they did.
+    EXPECT_EQ(with.copy(0, 0, 136, 84), without.copy(0, 0, 136, 84));
+}
+
+TEST_F(Desktop, TheListTakesTextFromTheInputMethod)
+{
+    QWidget* memo = Form1->Memo1->Handle();
+    EXPECT_TRUE(memo->testAttribute(Qt::WA_InputMethodEnabled));
+    memo->setFocus();
+    QInputMethodEvent composing(QString::fromUtf8("ㄘㄜˋ"), {});
+    QApplication::sendEvent(memo, &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("測試"));
+    QApplication::sendEvent(memo, &commit);
+    ASSERT_EQ(Form1->Memo1->Lines()->Count(), 1);
+    EXPECT_EQ(Form1->Memo1->Lines()->Strings(0), "測試");
+}
+
+TEST_F(Desktop, TheListingCannotBeUndoneButTheUsersOwnTypingCan)
+{
+    QWidget* memo = Form1->Memo1->Handle();
+    memo->setFocus();
+    QTest::keyClicks(memo, "ab");
+    Form1->Button5->Click();
+    auto* document = memo->findChild<QTextDocument*>();
+    ASSERT_NE(document, nullptr);
+    EXPECT_FALSE(document->isUndoAvailable());
+    EXPECT_EQ(Form1->Memo1->Lines()->Count(), 257);
+    EXPECT_EQ(Form1->Memo1->Lines()->Strings(0), "ab");
+    QTest::keyClicks(memo, "c");
+    EXPECT_TRUE(document->isUndoAvailable());
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Starts the program under a headless Weston compositor and reads the Wayland protocol it
+# speaks: a top-level window captioned 測試, with the desktop entry's app id, and a painted
+# buffer attached. Fails (never skips) when the compositor cannot start.
+# Usage: wayland_test.sh <program>
+set -euo pipefail
+program=$1
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+unset DISPLAY
+socket=pixel-paths-test
+compositor=
+cleanup() {
+    [[ -n $compositor ]] && kill "$compositor" 2>/dev/null
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+weston --backend=headless-backend.so --socket="$socket" --idle-time=0 >"$runtime/weston.log" 2>&1 &
+compositor=$!
+for _ in $(seq 100); do
+    [[ -S $runtime/$socket ]] && break
+    kill -0 "$compositor" 2>/dev/null || break
+    sleep 0.1
+done
+if [[ ! -S $runtime/$socket ]]; then
+    cat "$runtime/weston.log" >&2
+    echo "the Wayland compositor did not start" >&2
+    exit 1
+fi
+
+# The program runs until it is closed; three seconds are plenty for its first frame.
+status=0
+WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 timeout 3 "$program" >"$runtime/client.log" 2>&1 || status=$?
+if ((status != 124)); then
+    tail -20 "$runtime/client.log" >&2
+    echo "the program ended early (status $status)" >&2
+    exit 1
+fi
+for expected in 'xdg_toplevel@[0-9]+\.set_title\("測試"\)' \
+                'xdg_toplevel@[0-9]+\.set_app_id\("net\.pixelpaths\.PixelPaths"\)' \
+                'wl_surface@[0-9]+\.attach\(wl_buffer@[0-9]+'; do
+    grep -qE -- "-> $expected" "$runtime/client.log" || { echo "no request matching $expected" >&2; exit 1; }
+done
+echo "a painted 測試 window under Wayland"
