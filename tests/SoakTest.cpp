@@ -559,7 +559,7 @@ SoakResult RunSoak(std::uint32_t seed, int count, const Tamper& tamper = {}, Mem
 int StepsPerSeed()
 {
     const char* steps = std::getenv("SOAK_STEPS");  // a longer soak by hand: SOAK_STEPS=20000
-    return steps ? std::atoi(steps) : 800;
+    return steps ? std::atoi(steps) : 5000;
 }
 
 class Soak : public testing::TestWithParam<std::uint32_t> {};
@@ -589,9 +589,9 @@ TEST_P(Soak, EveryStepReportsWhatTheModelSays)
         low = std::min(low, p.heapWithoutLines);
         high = std::max(high, p.heapWithoutLines);
     }
-    // A row table leaked by every click that builds one (306 entries of 16 bytes, some 250
-    // clicks) passes this bound, and a leaked picture passes it at once. What Qt keeps in its
-    // own caches differs from run to run, by up to about 120 KB in the runs measured so far.
+    // A row table leaked by every click that builds one (306 entries of 16 bytes) passes this
+    // bound within some 110 such clicks, a leaked picture at once. What Qt keeps in its own
+    // caches differs from run to run, by up to about 120 KB in the runs measured so far.
     EXPECT_LT(high - low, std::size_t(512) << 10);
 }
 
