@@ -14,6 +14,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     packages+=(desktop-file-utils appstream dpkg-dev file)
     # The program under a headless Wayland compositor.
     packages+=(weston qt6-wayland)
+    packages+=(python3)  # runs the test under the X server
 elif [[ "${1:-}" == "--bench" ]]; then
     packages+=(python3-pil)  # for Pillow's figures beside ours
 fi

@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""The built program under a real X server: Xvfb on a display of its own, openbox as the window
+manager. Clicks reach the window as XTEST input (xdotool); message texts come back through the
+box's Ctrl+C copy, the memo's lines through select-all and copy (xclip reads the clipboard), and
+the picture's pixels from screenshots (ImageMagick's import). The window is closed through the
+window manager (Alt+F4) and the program must exit with code 0.
+
+Usage: XServerTest.py PROGRAM STORED_PICTURE.bmp
+Fails, never skips, when the X server cannot start."""
+
+import ctypes
+import os
+import re
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM, STORED_BMP = sys.argv[1], sys.argv[2]
+CAPTION, BOX_CAPTION = "測試", "pixel-paths"
+W, H = 257, 306
+PICTURE = (8, 8)  # the picture's place in the client area, as are the points below
+BUTTONS = {n: (496 + 68, top + 12) for n, top in {1: 192, 2: 128, 3: 160, 4: 224, 5: 256}.items()}
+MEMO = (272 + 100, 8 + 150)
+CELLS = {9: (255, 0, 0), 14: (0, 255, 255)}  # default-palette red and aqua
+
+
+def cell_point(cell):
+    return 496 + cell % 4 * 34 + 17, 8 + cell // 4 * 28 + 6  # above the "FG" marker
+
+
+class Failure(Exception):
+    pass
+
+
+def die_with_parent():
+    """Run in each child: the kernel ends it when this script ends, however that happens."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+def poll(what, probe, timeout=15.0):
+    """Calls probe until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+def output_of(child):
+    child.output.seek(0)
+    return child.output.read().decode(errors="replace")
+
+
+class Display:
+    def __init__(self):
+        self.children = []
+
+    def open(self):
+        read, write = os.pipe()
+        # -displayfd: the server picks a free display number and writes it here, then a newline,
+        # once it listens. It dies if the pipe closes before the newline is written.
+        self.server = self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                 pass_fds=(write,))
+        os.close(write)
+        number, deadline = b"", time.monotonic() + 20
+        while not number.endswith(b"\n") and select.select([read], [], [], max(0, deadline - time.monotonic()))[0]:
+            chunk = os.read(read, 32)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read)
+        if not number.endswith(b"\n"):
+            raise Failure("Xvfb did not start")
+        number = number.decode().strip()
+        self.env = {**os.environ, "DISPLAY": f":{number}", "QT_QPA_PLATFORM": "xcb"}
+        self.start(["openbox", "--config-file", "/etc/xdg/openbox/rc.xml"], env=self.env)
+        poll("the window manager", lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False))
+
+    def start(self, command, **options):
+        """Starts a child that ends with this script, its output kept in a file (a pipe could fill)."""
+        output = tempfile.TemporaryFile()
+        child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT,
+                                 preexec_fn=die_with_parent, **options)
+        child.output = output
+        self.children.append(child)
+        return child
+
+    def close(self):
+        for child in reversed(self.children):
+            if child.poll() is None:
+                child.terminate()
+                try:
+                    child.wait(5)
+                except subprocess.TimeoutExpired:
+                    child.kill()
+                    child.wait()
+
+    def run(self, *command, check=True, data=None):
+        result = subprocess.run(command, env=self.env, input=data, capture_output=True, timeout=30)
+        if check and result.returncode != 0:
+            raise Failure(f"{' '.join(command)} failed: {result.stderr.decode(errors='replace')}")
+        return result.stdout.decode()
+
+    def windows(self, caption):
+        return self.run("xdotool", "search", "--onlyvisible", "--name", f"^{caption}$", check=False).split()
+
+    def origin(self, window):
+        """The absolute top left of a window's client area, and its size."""
+        info = dict(line.strip().split(": ", 1) for line in self.run("xwininfo", "-id", window).splitlines()
+                    if ": " in line)
+        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                int(info["Width"]), int(info["Height"]))
+
+    def screenshot(self):
+        """The root window's pixels as a function of (x, y) giving (r, g, b)."""
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+                              capture_output=True, timeout=30, check=True).stdout
+        magic, size, _, pixels = data.split(b"\n", 3)  # P6, "width height", 255, then the pixels
+        if magic != b"P6":
+            raise Failure("the screenshot is not a binary PPM")
+        width = int(size.split()[0])
+        return lambda x, y: tuple(pixels[3 * (y * width + x):3 * (y * width + x) + 3])
+
+    def clipboard_after(self, *keys):
+        """Presses keys with an empty clipboard and returns the text they copy."""
+        marker = "(nothing copied yet)"
+        # xclip stays behind to serve the marker until the program takes the clipboard over.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env, input=marker.encode(),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30, check=True)
+        self.run("xdotool", "key", *keys)
+
+        def copied():
+            text = self.run("xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING", check=False)
+            return text if text != marker else None
+        return poll(f"a copy after {' '.join(keys)}", copied)
+
+
+def stored_picture():
+    """The stored BMP's pixels, top row first, as (r, g, b)."""
+    data = open(STORED_BMP, "rb").read()
+    offset = int.from_bytes(data[10:14], "little")
+    stride = (3 * W + 3) // 4 * 4
+    return [[tuple(data[offset + (H - 1 - y) * stride + 3 * x + i] for i in (2, 1, 0)) for x in range(W)]
+            for y in range(H)]
+
+
+class Window:
+    def __init__(self, display, program):
+        self.display, self.program = display, program
+        self.id = poll(f'a window captioned "{CAPTION}"', lambda: display.windows(CAPTION))[0]
+        width, height = display.origin(self.id)[2:]
+        if (width, height) != (643, 332):
+            raise Failure(f"the client area is {width} x {height}, not 643 x 332")
+
+    def place(self):
+        """The client area's top left on the screen, asked afresh: the window manager may move it."""
+        return self.display.origin(self.id)[:2]
+
+    def picture(self, shot):
+        """The picture area of a screenshot, top row first."""
+        left, top = self.place()
+        x0, y0 = left + PICTURE[0], top + PICTURE[1]
+        return [[shot(x0 + x, y0 + y) for x in range(W)] for y in range(H)]
+
+    def wait_for_picture(self, what, check):
+        """Polls screenshots until check(picture) holds; returns that picture."""
+        def shown():
+            picture = self.picture(self.display.screenshot())
+            return picture if check(picture) else None
+        return poll(what, shown)
+
+    def click(self, point):
+        left, top = self.place()
+        self.display.run("xdotool", "mousemove", "--sync", str(left + point[0]), str(top + point[1]), "click", "1")
+
+    def probe(self, button, closing_key):
+        """Clicks a probe and returns the text its message box copies; closes the box."""
+        self.click(BUTTONS[button])
+        box = poll("the message box", lambda: self.display.windows(BOX_CAPTION))[0]
+        self.display.run("xdotool", "windowactivate", "--sync", box)
+        text = self.display.clipboard_after("ctrl+c")
+        self.display.run("xdotool", "key", closing_key)
+        poll("the message box to close", lambda: not self.display.windows(BOX_CAPTION))
+        return text
+
+    def fill(self, what, cell, button, bottom_row):
+        """Picks a grid cell and clicks a fill button: all rows but the bottom one take the cell's
+        colour, and the bottom row stays as it was."""
+        self.click(cell_point(cell))
+        self.click(BUTTONS[button])
+        painted = self.wait_for_picture(what, lambda p: all(c == CELLS[cell] for row in p[:-1] for c in row))
+        expect(f"bottom row after {what}", painted[-1], bottom_row)
+
+    def memo_lines(self):
+        self.click(MEMO)
+        return self.display.clipboard_after("ctrl+a", "ctrl+c").split("\n")
+
+    def close(self):
+        """Alt+F4 to the active window: openbox asks the window to close (WM_DELETE_WINDOW)."""
+        self.display.run("xdotool", "windowactivate", "--sync", self.id)
+        self.display.run("xdotool", "key", "alt+F4")
+        try:
+            return self.program.wait(15)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after its window was closed")
+
+
+def expect(what, actual, expected):
+    if actual == expected:
+        print(f"ok: {what}")
+    elif isinstance(actual, list) and isinstance(expected, list) and len(actual) == len(expected):
+        at = next(i for i, (a, e) in enumerate(zip(actual, expected)) if a != e)
+        raise Failure(f"{what}: item {at} is {actual[at]!r}, expected {expected[at]!r}")
+    else:
+        raise Failure(f"{what}: got {actual!r}, expected {expected!r}")
+
+
+def drive(display):
+    program = display.start([PROGRAM], env=display.env)
+    window = Window(display, program)
+    stored = stored_picture()
+    window.wait_for_picture("the stored picture on screen", lambda p: p == stored)
+    print("ok: the window shows the stored picture pixel for pixel")
+
+    expect("24-bit probe at start", window.probe(1, "Return"), "(0,0)的R=254 G=246 B=249")
+    expect("8-bit probe", window.probe(4, "Escape"), "(0,0)的8bitCOLOR=245 ")
+    expect("24-bit probe after it", window.probe(1, "Return"), "(0,0)的R=245 G=245 B=245")
+    matched = window.picture(display.screenshot())
+
+    window.fill("the 24-bit fill", 9, 2, matched[-1])
+    expect("24-bit probe after the fill", window.probe(1, "Escape"), "(0,0)的R=255 G=0 B=0")
+    window.fill("the 8-bit fill", 14, 3, matched[-1])
+    expect("8-bit probe after the fill", window.probe(4, "Return"), "(0,0)的8bitCOLOR=45 ")
+    aqua = CELLS[14]
+
+    window.click(BUTTONS[5])
+    lines = window.memo_lines()
+    expect("memo line count", len(lines), 256)
+    expect("first memo line", lines[0], "256色值0 :B=  0 G=  0 R=  0 ")
+    expect("last memo line", lines[255], "256色值255 :B=255 G=255 R=255 ")
+    # Row r shows palette entry r, which is what line r lists, in all but its last pixel.
+    listed = []
+    for r, line in enumerate(lines):
+        match = re.fullmatch(r"256色值(\d+) :B=([ \d]{3}) G=([ \d]{3}) R=([ \d]{3}) ", line)
+        if not match or int(match[1]) != r:
+            raise Failure(f"memo line {r} is {line!r}")
+        listed.append((int(match[4]), int(match[3]), int(match[2])))
+    striped = window.picture(display.screenshot())
+    for r in range(256):
+        if any(c != listed[r] for c in striped[r][:-1]):
+            raise Failure(f"picture row {r} is not the colour of memo line {r}, {listed[r]}")
+    print("ok: rows 0 to 255 show the colours the memo lists")
+    expect("last column of the striped rows", [row[-1] for row in striped[:256]], [aqua] * 256)
+    expect("rows 256 to 304", striped[256:305], [[aqua] * W] * 49)
+    expect("bottom row after the listing", striped[-1], matched[-1])
+
+    expect("exit code after Alt+F4", window.close(), 0)
+
+
+def main():
+    # A stop from outside (ctest's time-out, Ctrl+C) still goes through the clean-up below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
+    display = Display()
+    try:
+        display.open()
+        drive(display)
+    except (Failure, subprocess.SubprocessError, OSError) as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        for child in display.children:
+            if output_of(child).strip():
+                print(f"--- output of {child.args[0]}:\n{output_of(child)}", file=sys.stderr)
+        return 1
+    finally:
+        display.close()
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
