@@ -7,24 +7,58 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
 
 TMessageRecorder* recorder = nullptr;
 
-// Ctrl+C copies the whole text, or just what the mouse selected; the key reaches the box from
-// whichever of its widgets has the focus.
+// One line of text, no icon, one "OK" button, centred on the screen. Ctrl+C copies the whole
+// text, or just what the mouse selected; the key reaches the box from whichever of its widgets
+// has the focus.
 class MessageBox : public QDialog {
 public:
-    MessageBox(QWidget* parent, QLabel*& label, const QString& text)
+    MessageBox(QWidget* parent, const QString& title, const QString& text)
         : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-          label_(label = new QLabel(text)), text_(text)
+          label_(new QLabel(text)), text_(text)
     {
+        setWindowTitle(title);
+        setWindowModality(Qt::ApplicationModal);
+        setObjectName("MessageBox");
+
+        label_->setTextFormat(Qt::PlainText);
+        label_->setWordWrap(false);
+        label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label_->setAlignment(Qt::AlignCenter);
+        // Wide enough for the caption too, which the window manager would otherwise cut short.
+        label_->setMinimumWidth(label_->fontMetrics().horizontalAdvance(title) + 120);
+        auto* ok = new QPushButton("OK");
+        ok->setDefault(true);  // Enter closes the box; Escape does too, as in any dialog
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(ok);
+        buttons->addStretch();
+        auto* layout = new QVBoxLayout(this);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        layout->setContentsMargins(16, 16, 16, 12);
+        layout->setSpacing(16);
+        layout->addWidget(label_);
+        layout->addLayout(buttons);
+
+        adjustSize();
+        const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+        ok->setFocus();
     }
 
 protected:
@@ -59,43 +93,7 @@ void ShowMessage(const std::string& text)
         recorder->messages_.push_back(text);
         return;
     }
-    const QString message = QString::fromStdString(text);
-    QLabel* label = nullptr;
-    MessageBox box(QApplication::activeWindow(), label, message);
-    const QString title = QString::fromStdString(Application->Title());
-    box.setWindowTitle(title);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setObjectName("MessageBox");
-
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(false);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setAlignment(Qt::AlignCenter);
-    // Wide enough for the caption too, which the window manager would otherwise cut short.
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(title) + 120);
-    auto* ok = new QPushButton("OK");
-    ok->setDefault(true);  // Enter closes the box; Escape does too, as in any dialog
-    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addStretch();
-    auto* layout = new QVBoxLayout(&box);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->setContentsMargins(16, 16, 16, 12);
-    layout->setSpacing(16);
-    layout->addWidget(label);
-    layout->addLayout(buttons);
-
-    box.adjustSize();
-    const QWidget* anchor = QApplication::activeWindow();
-    const QScreen* screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame = box.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        box.move(frame.topLeft());
-    }
-    ok->setFocus();
+    MessageBox box(QApplication::activeWindow(), QString::fromStdString(Application->Title()),
+                   QString::fromStdString(text));
     box.exec();
 }

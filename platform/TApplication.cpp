@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "Dialogs.h"
+#include "QtColor.h"
 #include "TColorGrid.h"
 #include "TForm.h"
 
@@ -37,8 +38,7 @@ QIcon GridIcon()
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     for (int i = 0; i < TColorGrid::kCells; ++i) {
-        const TColor color = TColorGrid::CellColor(i);
-        painter.fillRect(2 + i % 4 * 15, 2 + i / 4 * 15, 14, 14, QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+        painter.fillRect(2 + i % 4 * 15, 2 + i / 4 * 15, 14, 14, ToQColor(TColorGrid::CellColor(i)));
     }
     return QIcon(pixmap);
 }

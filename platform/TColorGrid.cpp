@@ -1,5 +1,6 @@
 #include "TColorGrid.h"
 
+#include "QtColor.h"
 #include "TReader.h"
 #include "platform/base/Exceptions.h"
 
@@ -12,8 +13,6 @@
 #include <qdrawutil.h>
 
 namespace {
-
-QColor ToQColor(TColor color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
 
 // Black text on light cells, white on dark ones, so the marker reads on every colour.
 QColor MarkerColor(TColor cell)
@@ -128,7 +127,7 @@ QString CellName(const TColorGrid& grid, int index)
 
 class CellAccessible : public QAccessibleInterface {
 public:
-    CellAccessible(GridWidget& widget, const TColorGrid& grid, int index) : widget_(widget), grid_(grid), index_(index) {}
+    CellAccessible(GridWidget& widget, int index) : widget_(widget), index_(index) {}
 
     bool isValid() const override { return true; }
     QObject* object() const override { return nullptr; }
@@ -138,7 +137,10 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? CellName(grid_, index_) : QString(); }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? CellName(widget_.Grid(), index_) : QString();
+    }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
@@ -151,14 +153,13 @@ public:
         QAccessible::State state;
         state.selectable = true;
         state.focusable = true;
-        state.selected = index_ == grid_.ForegroundIndex();
+        state.selected = index_ == widget_.Grid().ForegroundIndex();
         state.focused = state.selected && widget_.hasFocus();
         return state;
     }
 
 private:
     GridWidget& widget_;
-    const TColorGrid& grid_;
     int index_;
 };
 
@@ -166,10 +167,10 @@ private:
 // them, and unregistered when the grid goes.
 class GridAccessible : public QAccessibleWidget {
 public:
-    GridAccessible(GridWidget& widget, const TColorGrid& grid) : QAccessibleWidget(&widget, QAccessible::List)
+    explicit GridAccessible(GridWidget& widget) : QAccessibleWidget(&widget, QAccessible::List)
     {
         for (int i = 0; i < TColorGrid::kCells; ++i)
-            cells_[i] = QAccessible::registerAccessibleInterface(new CellAccessible(widget, grid, i));
+            cells_[i] = QAccessible::registerAccessibleInterface(new CellAccessible(widget, i));
     }
     ~GridAccessible() override
     {
@@ -198,7 +199,7 @@ private:
 QAccessibleInterface* GridAccessibleFactory(const QString&, QObject* object)
 {
     if (auto* widget = dynamic_cast<GridWidget*>(object))
-        return new GridAccessible(*widget, widget->Grid());
+        return new GridAccessible(*widget);
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "QtColor.h"
 #include "TButton.h"
 #include "TColorGrid.h"
 #include "TImage.h"
@@ -16,19 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-// A system colour's red, green and blue, from the desktop's palette.
-QColor ToQColor(TColor color)
-{
-    if (!IsSystemColor(color))
-        return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
-    const QPalette palette = QApplication::palette();
-    switch (color) {
-    case clWindowText: return palette.color(QPalette::WindowText);
-    case clBtnFace: return palette.color(QPalette::Button);
-    default: return palette.color(QPalette::Window);
-    }
-}
 
 std::unique_ptr<TControl> CreateControl(std::string_view className, TComponent* owner)
 {

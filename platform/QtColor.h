@@ -1,0 +1,21 @@
+// TColor to QColor, for the window layer only. A system colour (clBtnFace, ...) takes its red,
+// green and blue from the desktop's palette.
+#pragma once
+
+#include "platform/graphics/TColor.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QPalette>
+
+inline QColor ToQColor(TColor color)
+{
+    if (!IsSystemColor(color))
+        return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+    const QPalette palette = QApplication::palette();
+    switch (color) {
+    case clWindowText: return palette.color(QPalette::WindowText);
+    case clBtnFace: return palette.color(QPalette::Button);
+    default: return palette.color(QPalette::Window);
+    }
+}
