@@ -1,7 +1,7 @@
 // The pixel paths on the stored picture, and their peers: a memcpy of the picture, Qt's own
 // conversion and pixel set, the exhaustive search per pixel, and a loop of plain stores.
 #include "Bench.h"
-#include "ui/Unit1.h"
+#include "Unit1.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>

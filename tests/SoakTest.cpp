@@ -3,10 +3,10 @@
 // picture's format, palette and pixels) is compared with a plain model of what each action must
 // do. The model uses no platform code: its own palette table, colour matching, conversions and
 // texts, in straight loops over arrays.
-#include "platform/Dialogs.h"
-#include "platform/TApplication.h"
-#include "platform/base/Resources.h"
-#include "ui/Unit1.h"
+#include "seams/TMessageRecorder.h"
+#include "TApplication.h"
+#include "Resources.h"
+#include "Unit1.h"
 
 #include <QApplication>
 #include <QMouseEvent>

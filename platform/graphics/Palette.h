@@ -2,6 +2,8 @@
 // nearest-colour rule that turns a colour into a palette index.
 #pragma once
 
+#include "TColor.h"
+
 #include <array>
 #include <cstdint>
 
@@ -14,6 +16,9 @@ struct TPaletteEntry {
 };
 
 using TPalette = std::array<TPaletteEntry, 256>;
+
+// A palette entry as a colour.
+constexpr TColor ToColor(const TPaletteEntry& entry) { return RGB(entry.peRed, entry.peGreen, entry.peBlue); }
 
 // The graphics interface's stock default palette: the 16 standard colours and four more.
 inline constexpr std::array<TPaletteEntry, 20> DEFAULT_PALETTE = {{

@@ -50,17 +50,13 @@ public:
     void Terminate(int exitCode = 0);
     bool Terminated() const { return terminated_; }
     int ExitCode() const { return exitCode_; }
-    // For tests that drive a failed start-up and go on: forgets a Terminate that Run has not
-    // acted on yet.
-    void ResetTermination();
 
     // Destroys the forms and the window system. Qt must go before main returns, so Run does
     // it; a program that never calls Run (a test's main) calls this itself.
     void Finalize();
 
-    // The caption of message boxes; the executable's file name unless set.
+    // The caption of message boxes: the executable's file name.
     const std::string& Title() const { return title_; }
-    void SetTitle(std::string title) { title_ = std::move(title); }
 
     // Runs an event handler. A std::exception escaping it (a platform Exception above all)
     // ends that handler only: its message is shown in a message box and the program runs on.

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "TApplication.h"
+#include "seams/TMessageRecorder.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,8 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-TMessageRecorder* recorder = nullptr;
 
 // One line of text, no icon, one "OK" button, centred on the screen. Ctrl+C copies the whole
 // text, or just what the mouse selected; the key reaches the box from whichever of its widgets
@@ -77,20 +76,10 @@ private:
 
 }  // namespace
 
-TMessageRecorder::TMessageRecorder() : previous_(recorder)
-{
-    recorder = this;
-}
-
-TMessageRecorder::~TMessageRecorder()
-{
-    recorder = previous_;
-}
-
 void ShowMessage(const std::string& text)
 {
-    if (recorder) {
-        recorder->messages_.push_back(text);
+    if (TMessageRecorder* recorder = TMessageRecorder::Active()) {
+        recorder->Record(text);
         return;
     }
     MessageBox box(QApplication::activeWindow(), QString::fromStdString(Application->Title()),

@@ -2,7 +2,7 @@
 // green and blue from the desktop's palette.
 #pragma once
 
-#include "platform/graphics/TColor.h"
+#include "TColor.h"
 
 #include <QApplication>
 #include <QColor>

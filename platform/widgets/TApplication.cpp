@@ -2,7 +2,7 @@
 
 #include "Dialogs.h"
 #include "TForm.h"
-#include "platform/base/Resources.h"
+#include "Resources.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -86,8 +86,7 @@ void TApplication::Initialize(int argc, char** argv)
     if (qt_)
         return;
     qt_ = std::make_unique<QtState>(ExecutablePath(), argc, argv);
-    if (title_.empty())
-        title_ = QFileInfo(QString::fromStdString(qt_->programPath)).fileName().toStdString();
+    title_ = QFileInfo(QString::fromStdString(qt_->programPath)).fileName().toStdString();
     if (qt_->argc > 1) {
         const std::string argument = qt_->argv[1];
         std::cerr << title_ << ": " << (argument.starts_with('-') ? "unknown option" : "unexpected argument")
@@ -130,12 +129,6 @@ void TApplication::Terminate(int exitCode)
     // box's) at once, until the main loop had run.
     if (running_)
         qt_->application.exit(exitCode);
-}
-
-void TApplication::ResetTermination()
-{
-    terminated_ = false;
-    exitCode_ = 0;
 }
 
 void TApplication::Finalize()
