@@ -88,7 +88,7 @@ int main(int argc, char** argv)
                 button->Click();
                 QApplication::processEvents();
             }
-            Application->Terminate();
+            Form1->Handle()->close();  // the last window closed ends the loop
         });
         Form1->Handle()->installEventFilter(&painted);
         Application->Run();

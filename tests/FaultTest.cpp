@@ -1,6 +1,7 @@
 // Faults: pixel storage that cannot be had in the middle of a click, and a window description
 // that cannot be read at start-up.
 #include "FormFixture.h"
+#include "Exceptions.h"
 #include "PixelHelpers.h"
 #include "Resources.h"
 #include "seams/TStorageFault.h"
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -152,9 +155,9 @@ template <class T>
     std::fprintf(stderr, "message=%s;form=%s;shown=%s;modal=%d\n",
                  messages.Messages().size() == 1 ? messages.Messages().front().c_str() : "?",
                  form || Application->MainForm() ? "made" : "none", shown ? "yes" : "none", modal);
-    // Ends here, before the static application object or Qt is torn down around this frame.
-    std::fflush(stderr);
-    std::_Exit(Application->Terminated() ? Application->ExitCode() : 99);
+    const int code = Application->Terminated() ? Application->ExitCode() : 99;
+    Application->Finalize();  // as Run does after a failed start
+    std::exit(code);
 }
 
 // What a start-up that stopped says: its one message, no form made, nothing on screen; as the
@@ -209,6 +212,34 @@ TEST_F(FailedStartUp, StorageRefusedForThePictureStopsTheMainWindow)
             StartUp<TForm1>();
         },
         testing::ExitedWithCode(1), Stopped(message));
+}
+
+}  // namespace
+
+namespace {
+
+// A platform error in a click once the main window is up goes to the message box alone; before
+// any window is up (a start that fails) it goes to standard error too. Run in a process of its
+// own, since the main window stays the application's.
+TEST(ClickError, WithTheMainWindowUpIsShownInTheBoxAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TMessageRecorder messages;
+            Application->CreateForm(Form1);
+            Application->MainForm()->Show();
+            Form1->Button1->OnClick = [](TObject*) { throw EInvalidGraphicOperation("Scan line 306 is outside"); };
+            std::ostringstream said;
+            std::streambuf* standardError = std::cerr.rdbuf(said.rdbuf());
+            Form1->Button1->Click();
+            std::cerr.rdbuf(standardError);
+            std::fprintf(stderr, "box=%s;stderr=%s;\n", messages.Messages().empty() ? "" : messages.Messages()[0].c_str(),
+                         said.str().c_str());
+            Application->Finalize();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "box=Scan line 306 is outside;stderr=;");
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ const BadForm kBadForms[] = {
     {"imageHasNoTabOrder", Text("", "", "", "  object Pic: TImage\n    TabOrder = 1\n  end\n"), 7, "TabOrder"},
     {"unknownHandler", Text("", "    OnClick = StopClick\n", ""), 3, "no handler named 'StopClick'"},
     {"badEnum", Text("", "", "    ScrollBars = ssDiagonal\n"), 5, "'ssDiagonal' is not one of ssNone, ssVertical"},
+    {"numberForName", Text("", "", "    ScrollBars = 2\n"), 5, "expected one of ssNone, ssVertical"},
     {"horizontalBars", Text("", "", "    ScrollBars = ssBoth\n"), 5, "'ssBoth' is not one of"},
     {"badBoolean", Text("", "", "", "  object Pic: TImage\n    AutoSize = Yes\n  end\n"), 7, "one of False, True"},
     {"backgroundCell", Text("", "", "", "  object G: TColorGrid\n    BackgroundEnabled = True\n  end\n"), 7,

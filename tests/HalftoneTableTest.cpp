@@ -12,7 +12,7 @@ namespace {
 
 TEST(HalftoneTable, GivesTheExhaustiveSearchsAnswerForEveryColour)
 {
-    // 16.7 million exhaustive searches: about 9 s of one core, so the red values are shared out.
+    // 16.7 million exhaustive searches, so the red values are shared out among the cores.
     std::atomic<int> nextRed = 0;
     std::atomic<long> wrong = 0;
     std::atomic<TColor> firstWrong = clBlack;

@@ -44,7 +44,7 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-// The graphics interface's stock default palette.
+// The stock 20-entry default palette.
 constexpr Rgb kDefaultPalette[20] = {
     {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
     {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},

@@ -49,7 +49,7 @@ TEST_F(Window, HasTheDesignedSettings)
     EXPECT_EQ(Form1->Handle()->windowTitle().toStdString(), "測試");
     EXPECT_EQ((std::vector{Form1->Left(), Form1->Top(), Form1->Width(), Form1->Height()}),
               (std::vector{192, 114, 651, 359}));
-    // The designer's 4-pixel frame and 19-pixel caption come off the outer size.
+    // A 4-pixel frame on each side and a 19-pixel caption come off the outer size.
     EXPECT_EQ(Form1->Handle()->size(), QSize(643, 332));
     EXPECT_EQ(Form1->Color(), clBtnFace);
     const QFont font = Form1->Handle()->font();
@@ -122,6 +122,8 @@ TEST_F(Window, LinesAddedInARowReachTheListWhenReadOrWhenTheEventLoopRuns)
     memo.Lines()->Add("three");
     EXPECT_EQ(memo.Lines()->Count(), 3);
     EXPECT_EQ(memo.Lines()->Strings(2), "three");
+    for (int outside : {-1, 3})
+        ExpectThrowSaying<EListError>([&] { memo.Lines()->Strings(outside); }, "outside the list's lines 0 to 2");
     EXPECT_EQ(edit->toPlainText().toStdString(), "256色值0 \ntwo\nthree");
 }
 
@@ -181,7 +183,8 @@ TEST_F(Window, ArrowKeysMoveTheForegroundCellWithinTheGrid)
                           {Qt::Key_Right, 1},  {Qt::Key_Up, 1},     {Qt::Key_Right, 2}, {Qt::Key_Right, 3},
                           {Qt::Key_Right, 3},  {Qt::Key_Down, 7},   {Qt::Key_Right, 7}, {Qt::Key_Left, 6},
                           {Qt::Key_End, 15},   {Qt::Key_Right, 15}, {Qt::Key_Down, 15}, {Qt::Key_Left, 14},
-                          {Qt::Key_Down, 14},  {Qt::Key_Left, 13},  {Qt::Key_Left, 12}, {Qt::Key_Left, 12}};
+                          {Qt::Key_Down, 14},  {Qt::Key_Left, 13},  {Qt::Key_Left, 12}, {Qt::Key_Left, 12},
+                          {Qt::Key_A, 12}};  // a key the grid does not take moves nothing
     for (const Step& step : steps) {
         QTest::keyClick(grid, step.key);
         EXPECT_EQ(Form1->ColorGrid1->ForegroundIndex(), step.cell) << QTest::toString(step.key);

@@ -12,6 +12,7 @@ import ctypes
 import os
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -264,6 +265,12 @@ def drive(display):
 
 
 def main():
+    tools = {"Xvfb": "xvfb", "openbox": "openbox", "xdotool": "xdotool", "xclip": "xclip", "xprop": "x11-utils",
+             "xwininfo": "x11-utils", "import": "imagemagick"}
+    missing = [f"{tool} (Debian package {package})" for tool, package in tools.items() if not shutil.which(tool)]
+    if missing:
+        print(f"X server test: needs {', '.join(missing)}; scripts/setup.sh --tests installs them", file=sys.stderr)
+        return 1
     # A stop from outside (ctest's time-out, Ctrl+C) still goes through the clean-up below.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
     display = Display()

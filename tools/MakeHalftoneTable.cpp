@@ -4,7 +4,7 @@
 // `bound` be the least, over all entries, of an entry's greatest distance to the cell; an entry
 // whose least distance to the cell exceeds it is strictly farther than that entry from every
 // colour of the cell. The rest, searched in index order with a strict comparison as the
-// exhaustive search does, give each of the cell's 64 colours exactly its answer. About a second.
+// exhaustive search does, give each of the cell's 64 colours exactly its answer.
 #include "HalftoneTable.h"
 #include "Palette.h"
 

@@ -92,7 +92,7 @@ class TCanvas {
 public:
     // Sets pixel (x, y), counted from the top left, to `color` (its top byte is ignored): the
     // colour itself at 24 bits, the index of the nearest palette colour at 8. A point outside
-    // the picture changes nothing, as the graphics interface's pixel set does.
+    // the picture changes nothing.
     void SetPixel(int x, int y, TColor color);
 
 private:

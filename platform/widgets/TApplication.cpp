@@ -112,11 +112,7 @@ void TApplication::Run()
 {
     if (qt_ && !terminated_ && MainForm()) {
         MainForm()->Show();
-        running_ = true;
-        const int code = qt_->application.exec();
-        running_ = false;
-        if (!terminated_)
-            exitCode_ = code;
+        exitCode_ = qt_->application.exec();
     }
     Finalize();
 }
@@ -125,10 +121,6 @@ void TApplication::Terminate(int exitCode)
 {
     terminated_ = true;
     exitCode_ = exitCode;
-    // Only a running loop is told: told before it runs, Qt would end every modal loop (a message
-    // box's) at once, until the main loop had run.
-    if (running_)
-        qt_->application.exit(exitCode);
 }
 
 void TApplication::Finalize()

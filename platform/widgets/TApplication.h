@@ -46,8 +46,9 @@ public:
     // application; when it has been terminated already, only finishes it.
     void Run();
 
-    // Ends the program with `exitCode` once control is back in Run (at once, before it).
-    void Terminate(int exitCode = 0);
+    // Marks a start that cannot go on: Run then shows nothing and the program ends with
+    // `exitCode`. (Qt is not told, so modal loops, a message box's, still work meanwhile.)
+    void Terminate(int exitCode);
     bool Terminated() const { return terminated_; }
     int ExitCode() const { return exitCode_; }
 
@@ -74,7 +75,6 @@ private:
     std::unique_ptr<QtState> qt_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::string title_;
-    bool running_ = false;  // inside the message loop
     bool terminated_ = false;
     int exitCode_ = 0;
 };

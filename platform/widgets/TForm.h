@@ -20,7 +20,6 @@ public:
 
     explicit TForm(TComponent* owner);
     ~TForm() override;
-    const char* ClassName() const override { return "TForm"; }
 
     std::string Caption() const;
     void SetCaption(const std::string& caption);

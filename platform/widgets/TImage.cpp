@@ -44,8 +44,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (picture_.isNull())
-            return;
         QPainter painter(this);
         // No smoothing: where the screen scales, each picture pixel stays a hard-edged block.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
