@@ -106,6 +106,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     bits_.swap(bits);
     stride_ = stride;
     format_ = format;
+    ++(format == pf8bit ? bitmap_calls::counted.to8 : bitmap_calls::counted.to24);
     OnChange();
 }
 
