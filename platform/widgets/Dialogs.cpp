@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include "ClickCost.h"
 #include "TApplication.h"
 #include "seams/TMessageRecorder.h"
 
@@ -84,5 +85,6 @@ void ShowMessage(const std::string& text)
     }
     MessageBox box(QApplication::activeWindow(), QString::fromStdString(Application->Title()),
                    QString::fromStdString(text));
+    const TUserWait wait;  // a click's cost leaves out the time the box waits to be closed
     box.exec();
 }
