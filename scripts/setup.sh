@@ -17,6 +17,7 @@ case "${1:-}" in
     packages+=(dpkg-dev file binutils lintian)       # building, reading and checking the .deb
     packages+=(weston qt6-wayland)                   # under a headless Wayland compositor
     packages+=(python3)                              # runs the test under the X server
+    packages+=(python3-pil)                          # reads back the pictures and palettes saved
     packages+=(clang-14 libclang-rt-14-dev)          # libFuzzer and clang's sanitizer runtimes
     [[ $1 == --coverage ]] && packages+=(gcovr)
     ;;
