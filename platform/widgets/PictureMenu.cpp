@@ -59,7 +59,7 @@ void TPictureMenu::HookWindow()
     }
 }
 
-void TPictureMenu::Popup(QPoint global)
+void TPictureMenu::Popup(QPoint global, bool fromKeyboard)
 {
     delete open_;
     auto* menu = new QMenu(image_.Handle());
@@ -73,6 +73,8 @@ void TPictureMenu::Popup(QPoint global)
     menu->addAction(about_);
     open_ = menu;
     menu->popup(global);
+    if (fromKeyboard)
+        menu->setActiveAction(copy_);
 }
 
 bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
@@ -84,9 +86,8 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
             HookWindow();
         } else if (event->type() == QEvent::ContextMenu) {
             const auto* menu = static_cast<QContextMenuEvent*>(event);
-            Popup(menu->reason() == QContextMenuEvent::Mouse ? menu->globalPos() : centre);
-            if (menu->reason() != QContextMenuEvent::Mouse)
-                open_->setActiveAction(copy_);
+            const bool mouse = menu->reason() == QContextMenuEvent::Mouse;
+            Popup(mouse ? menu->globalPos() : centre, !mouse);
             return true;
         }
         return false;
@@ -97,8 +98,7 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         // The Menu key, where the window system makes it a context menu event, and what no
         // control with the focus took: a button has no menu of its own.
-        Popup(centre);
-        open_->setActiveAction(copy_);
+        Popup(centre, true);
         return true;
     }
     if (event->type() == QEvent::KeyPress) {
@@ -113,8 +113,7 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
             QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at), key->modifiers());
             QApplication::sendEvent(focus, &menu);
         } else {
-            Popup(centre);
-            open_->setActiveAction(copy_);
+            Popup(centre, true);
         }
         return true;
     }

@@ -18,16 +18,10 @@ public:
     explicit TPictureMenu(TImage& image);
     ~TPictureMenu() override;
 
-    // Opens the menu at `global`, a point on the screen; returns at once, the menu stays open
-    // until an item is chosen or it is closed.
-    void Popup(QPoint global);
-    // The menu now open, or null.
-    QMenu* OpenMenu() const { return open_; }
-
-    QAction* CopyAction() const { return copy_; }
-    QAction* SaveAction() const { return save_; }
-    QAction* PaletteAction() const { return palette_; }
-    QAction* AboutAction() const { return about_; }
+    // Opens the menu at `global`, a point on the screen, its first item chosen when the keyboard
+    // asked for it; returns at once, and the menu stays open until an item is chosen or it is
+    // closed.
+    void Popup(QPoint global, bool fromKeyboard);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

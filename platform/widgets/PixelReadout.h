@@ -32,8 +32,6 @@ public:
 
     // The picture pixel shown at `position` in the image's units; nothing outside the picture.
     std::optional<QPoint> PixelAt(QPointF position) const;
-    // The pixel the pointer was last over, if it has been over the picture.
-    std::optional<QPoint> LastPixel() const { return pixel_; }
 
     // Called by the image whenever what it shows changes.
     void PictureChanged();
