@@ -104,10 +104,6 @@ protected:
         grid_.SetForegroundIndex(next);
     }
 
-public:
-    // The menu now open, or null.
-    QMenu* OpenMenu() const { return menu_; }
-
 private:
     void OpenMenu(QPoint global, bool fromKeyboard)
     {
@@ -258,6 +254,7 @@ void TColorGrid::SetForegroundIndex(int index)
 {
     CheckIndex(index);
     foregroundIndex_ = index;
+    foregroundColor_ = ColorOfCell(index);
     Handle()->update();
     if (QAccessible::isActive()) {
         QAccessibleEvent selected(Handle(), QAccessible::Selection);
