@@ -1,0 +1,58 @@
+// The two changes of pixel format on whole pictures, shared out over a worker pool in bands of
+// rows. Each writes every byte of the new rows, padding included (as zeros), so the new storage
+// needs no clearing first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TWorkerPool;
+
+// Rows of pixels in storage: `rows` rows of `width` pixels, `stride` bytes from one row's
+// first byte to the next one's.
+template <class Byte>
+struct TRows {
+    Byte* first;
+    std::size_t stride;
+    int width;
+    int rows;
+};
+
+// A palette as the change to 24 bits reads it: each entry as 0x00RRGGBB, and as three tables
+// of 256 bytes (blue, green, red).
+struct TColourTables {
+    explicit TColourTables(const std::uint32_t colours[256]);
+    std::uint32_t packed[256];
+    alignas(64) std::uint8_t channel[3][256];
+};
+
+// 24-bit rows (blue, green, red) to the index of each pixel's nearest halftone entry:
+// exactly NearestPaletteIndex(kHalftonePalette, ...), by the tables of HalftoneTable.h.
+void MatchToHalftone(TRows<const std::uint8_t> from, TRows<std::uint8_t> to, TWorkerPool& pool);
+
+// 8-bit rows to their palette colours at 24 bits.
+void ExpandToColours(TRows<const std::uint8_t> from, TRows<std::uint8_t> to, const TColourTables& colours,
+                     TWorkerPool& pool);
+
+// The pool the program's conversions use: a worker for each further processor, at most three
+// (more wake too late to take a share of a picture of this program's size). Its first call
+// starts the workers, which first read the halftone tables through, so that the first change
+// to 8 bits finds them in memory and in the caches.
+TWorkerPool& ConversionPool();
+
+// How many pixels a band of rows gets at least; a picture of fewer than two bands converts on
+// the calling thread alone, since waking a worker costs more than it would save.
+inline constexpr long kPixelsPerBand = 2048;
+
+// The ways of converting one row that this processor can run, the one the conversions use
+// first. For the tests, which hold every one of them to the rule.
+using TMatchRow = void (*)(const std::uint8_t* from, std::uint8_t* to, int width);
+using TExpandRow = void (*)(const std::uint8_t* from, std::uint8_t* to, int width, const TColourTables& colours);
+template <class Row>
+struct TRowKernel {
+    const char* name;
+    Row row;
+};
+std::vector<TRowKernel<TMatchRow>> MatchRowKernels();
+std::vector<TRowKernel<TExpandRow>> ExpandRowKernels();
