@@ -10,14 +10,14 @@
 
 namespace {
 
-// Bands of whole rows, each of at least kPixelsPerBand pixels, and the calls that run them.
+// Bands of whole rows, each of about `pixelsPerBand` pixels, and the calls that run them: on
+// the calling thread alone when there would be fewer than kBandsForWorkers bands.
 template <class RowsFn>
-void InBands(int width, int rows, TWorkerPool& pool, const RowsFn& convertRows)
+void InBands(int width, int rows, long pixelsPerBand, TWorkerPool& pool, const RowsFn& convertRows)
 {
-    const long pixels = static_cast<long>(width) * rows;
-    const int rowsPerBand = static_cast<int>(std::clamp<long>(kPixelsPerBand / std::max(width, 1), 1, std::max(rows, 1)));
-    const int bands = pixels < 2 * kPixelsPerBand ? 1 : (rows + rowsPerBand - 1) / rowsPerBand;
-    if (bands <= 1) {
+    const int rowsPerBand = static_cast<int>(std::clamp<long>(pixelsPerBand / std::max(width, 1), 1, std::max(rows, 1)));
+    const int bands = (rows + rowsPerBand - 1) / rowsPerBand;
+    if (bands < kBandsForWorkers) {
         convertRows(0, rows);
         return;
     }
@@ -221,7 +221,7 @@ void MatchToHalftone(TRows<const std::uint8_t> from, TRows<std::uint8_t> to, TWo
 {
     const TMatchRow matchRow = MatchKernels().front().row;
     const std::size_t used = static_cast<std::size_t>(to.width);
-    InBands(to.width, to.rows, pool, [&](int first, int end) {
+    InBands(to.width, to.rows, kMatchPixelsPerBand, pool, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             std::uint8_t* row = to.first + y * to.stride;
             matchRow(from.first + y * from.stride, row, to.width);
@@ -235,7 +235,7 @@ void ExpandToColours(TRows<const std::uint8_t> from, TRows<std::uint8_t> to, con
 {
     const TExpandRow expandRow = ExpandKernels().front().row;
     const std::size_t used = 3 * static_cast<std::size_t>(to.width);
-    InBands(to.width, to.rows, pool, [&](int first, int end) {
+    InBands(to.width, to.rows, kExpandPixelsPerBand, pool, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             std::uint8_t* row = to.first + y * to.stride;
             expandRow(from.first + y * from.stride, row, to.width, colours);

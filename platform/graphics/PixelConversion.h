@@ -41,9 +41,14 @@ void ExpandToColours(TRows<const std::uint8_t> from, TRows<std::uint8_t> to, con
 // to 8 bits finds them in memory and in the caches.
 TWorkerPool& ConversionPool();
 
-// How many pixels a band of rows gets at least; a picture of fewer than two bands converts on
-// the calling thread alone, since waking a worker costs more than it would save.
-inline constexpr long kPixelsPerBand = 2048;
+// The pixels of a band of rows, about 3 us of work for either change, and the bands a picture
+// needs before the workers are woken: a wake-up takes some 10 us of the waker and a hop of
+// 10-30 us to the worker, so a picture of less than about 50 us of work is done sooner by the
+// calling thread alone. (The stored picture changes to 8 bits on the workers, back to 24 bits
+// on the calling thread.)
+inline constexpr long kMatchPixelsPerBand = 2048;
+inline constexpr long kExpandPixelsPerBand = 8192;
+inline constexpr int kBandsForWorkers = 16;
 
 // The ways of converting one row that this processor can run, the one the conversions use
 // first. For the tests, which hold every one of them to the rule.

@@ -13,7 +13,7 @@ namespace {
 
 TStorageFault* armedFault = nullptr;
 
-using TStorage = std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>>;
+using TStorage = std::vector<std::uint8_t, TPixelStorageAllocator<std::uint8_t>>;
 
 // Storage for `height` rows of `stride` bytes, not initialised. Throws EOutOfResources.
 TStorage AllocateRows(std::size_t stride, int height)

@@ -8,7 +8,7 @@
 #include "HalftoneTable.h"
 #include "Palette.h"
 #include "TColor.h"
-#include "UninitialisedAllocator.h"
+#include "PixelStorageAllocator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -135,7 +135,7 @@ private:
     TPixelFormat format_ = pf24bit;
     std::size_t stride_ = 0;
     // Left uninitialised when had: every way to a new picture writes all of its bytes.
-    std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>> bits_;
+    std::vector<std::uint8_t, TPixelStorageAllocator<std::uint8_t>> bits_;
     TPalette palette_{};
     bool halftone_ = false;  // palette_ is the halftone palette, so its tables serve
 

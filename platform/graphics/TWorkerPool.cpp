@@ -64,9 +64,9 @@ void TWorkerPool::Run(int parts, Part part, const void* context)
         open_ = true;
         ++job_;
     }
-    // One worker is woken here and each wakes the next: a wake-up costs its waker several
-    // microseconds, which this thread spends on parts instead.
-    posted_.notify_one();
+    // Waking every worker at once costs this thread a few microseconds more than waking one
+    // that wakes the next, but they then start together instead of one hop after another.
+    posted_.notify_all();
     TakeParts();
     // Every part is taken: no worker may join any more, and those inside finish theirs, each at
     // most one part. Waiting for that by sleeping would cost a wake-up of this thread, which
@@ -105,7 +105,6 @@ void TWorkerPool::Work(void (*start)())
             continue;  // woke after the caller had taken the last part
         inside_.fetch_add(1, std::memory_order_relaxed);
         lock.unlock();
-        posted_.notify_one();
         TakeParts();
         inside_.fetch_sub(1, std::memory_order_release);
         lock.lock();
