@@ -91,7 +91,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     bits_.swap(bits);
     stride_ = stride;
     format_ = format;
-    matchedColor_ = kNoColor;
+    matched_ = kNoMatch;
     OnChange();
 }
 
@@ -99,8 +99,17 @@ void TBitmap::SetPalette(const TPalette& palette)
 {
     palette_ = palette;
     halftone_ = palette == kHalftonePalette;
-    matchedColor_ = kNoColor;
+    matched_ = kNoMatch;
     OnChange();
+}
+
+std::uint8_t TBitmap::Match(std::uint32_t rgb)
+{
+    const auto r = static_cast<std::uint8_t>(rgb), g = static_cast<std::uint8_t>(rgb >> 8),
+               b = static_cast<std::uint8_t>(rgb >> 16);
+    const std::uint8_t index = halftone_ ? NearestHalftoneIndex(r, g, b) : NearestPaletteIndex(palette_, r, g, b);
+    matched_ = rgb | std::uint64_t{index} << 32;
+    return index;
 }
 
 void TBitmap::ThrowRowOutside(int row) const
