@@ -16,7 +16,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     packages+=(weston qt6-wayland)
     packages+=(python3)  # runs the test under the X server
 elif [[ "${1:-}" == "--bench" ]]; then
-    packages+=(python3-pil)  # for Pillow's figures beside ours
+    packages+=(python3-pil)         # for Pillow's figures beside ours
+    packages+=(python3-matplotlib)  # bench/chart.py draws the figures
 fi
 if [[ "${1:-}" == "--tests" || "${1:-}" == "--fuzz" ]]; then
     packages+=(clang-14 libclang-rt-14-dev)  # libFuzzer and clang's sanitizer runtimes
