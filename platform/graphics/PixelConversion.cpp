@@ -44,7 +44,7 @@ template <int Shift>
     constexpr std::uint64_t kCell = 0xFCFCFCull << Shift, kInner = 0x030303ull << Shift;
     const auto cell = static_cast<std::uint32_t>(_pext_u64(word, kCell));
     const auto inner = static_cast<std::uint32_t>(_pext_u64(word, kInner));
-    return kHalftoneBlocks[0][kHalftoneCells[cell] * 64u + inner];
+    return kHalftoneBlocks[kHalftoneCells[cell]][inner];
 }
 
 // Two 8-byte reads give four pixels, which saves most of the loads that bound the placement
@@ -191,9 +191,8 @@ void ReadTablesThrough()
     const auto* cells = reinterpret_cast<const std::uint8_t*>(kHalftoneCells);
     for (std::size_t i = 0; i < sizeof kHalftoneCells; i += 64)
         sum += cells[i];
-    const std::uint8_t* blocks = kHalftoneBlocks[0];
-    for (std::size_t i = 0; i < static_cast<std::size_t>(kHalftoneBlockCount) * 64; i += 64)
-        sum += blocks[i];
+    for (int block = 0; block < kHalftoneBlockCount; ++block)
+        sum += kHalftoneBlocks[block][0];
     asm volatile("" : : "r"(sum));  // keeps the reads
 }
 
