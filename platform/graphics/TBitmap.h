@@ -7,8 +7,8 @@
 
 #include "HalftoneTable.h"
 #include "Palette.h"
-#include "TColor.h"
 #include "PixelStorageAllocator.h"
+#include "TColor.h"
 
 #include <cstddef>
 #include <cstdint>
