@@ -1,7 +1,8 @@
 // pixel_bench: the pixel paths at three sizes beside their peers (Qt's, Pillow's, a memcpy, plain
 // stores), the five clicks, the start-up and the peak memory, then the ratios the performance
 // targets name. Every timed figure is the median of --rounds=N (at least 7) interleaved
-// rounds: each round runs every benchmark once, asks Pillow once and starts each probe once.
+// rounds: each round runs every benchmark once, asks Pillow once and starts each probe (the
+// start-up windows three times each).
 // Each figure is printed with its spread (min-max); a target whose figures spread wider than
 // 20 % gets no verdict. The figures also go to --json=PATH (default: pixel_bench.json beside
 // the binary), which bench/chart.py draws. Run from the build: bench/pixel_bench.
@@ -219,13 +220,18 @@ std::map<std::string, double> Values(const std::string& output)
 
 std::filesystem::path Here() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
-// One start of each probe: the start-up to the first painted window, the peak memory and what
-// else it reports. False when one did not start or paint.
-bool ProbeRound(Figures& figures)
+// Starts of each probe, one after the other: the start-up to the first painted window, the peak
+// memory and what else it reports. The start-ups vary most from start to start, so a round
+// starts each window `starts` times. False when one did not start or paint.
+bool ProbeRound(Figures& figures, int starts)
 {
     const std::string probe = (Here() / "startup_probe").string();
     bool all = true;
-    for (const char* mode : {"bare", "qt", "form", "first"}) {
+    std::vector<const char*> modes;
+    for (int i = 0; i < starts; ++i)
+        modes.insert(modes.end(), {"bare", "qt", "form"});
+    modes.push_back("first");
+    for (const char* mode : modes) {
         const Child child = RunChild({probe, mode});
         if (!child.ran || child.output.rfind("painted\n", 0) != 0) {
             std::fprintf(stderr, "startup_probe %s did not start and paint\n", mode);
@@ -379,7 +385,7 @@ int main(int argc, char** argv)
     const std::filesystem::path json = TakeFlag(argc, argv, "--json=").value_or((Here() / "pixel_bench.json").string());
     // Short repetitions, many rounds: a figure is a median over the rounds, not one long run.
     std::vector<char*> args(argv, argv + argc);
-    std::string minTime = "--benchmark_min_time=0.05";
+    std::string minTime = "--benchmark_min_time=0.1";
     if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::strncmp(a, "--benchmark_min_time", 20) == 0; }))
         args.push_back(minTime.data());
     args.push_back(nullptr);
@@ -403,7 +409,7 @@ int main(int argc, char** argv)
         std::printf("\nRound %d of %d (load %s)\n", round + 1, rounds, LoadAverage().c_str());
         benchmark::RunSpecifiedBenchmarks(&recorder);
         PillowRound(figures, smoke);
-        probesRan = ProbeRound(figures) && probesRan;
+        probesRan = ProbeRound(figures, smoke ? 1 : 3) && probesRan;
     }
     Form1 = nullptr;
     form.reset();
@@ -447,6 +453,7 @@ int main(int argc, char** argv)
     t.Time("exact 24 -> 8, the first in a process (50 ms after the paint)", "first/first_us");
     t.Time("exact 24 -> 8, a later one, also 50 ms after the one before", "first/later_paused_us");
     t.Time("exact 24 -> 8, a later one, back to back", "first/later_us");
+    std::printf(" start-ups (three starts of each window per round, interleaved)\n");
     t.Time("start to first painted window: bare Qt window (floor)", "startup/bare");
     t.Time("start to first painted window: the same window in plain Qt", "startup/qt");
     t.Time("start to first painted window: the program", "startup/form");
