@@ -1,17 +1,21 @@
-// TPixelStorageAllocator: std::allocator for pixel storage, with two differences. A vector's new
-// elements are left uninitialised instead of zeroed: every way to new pixels writes all of
-// their bytes right after, and zeroing them first would only cost time. And a large block asks
-// for huge pages (where the system gives them on request): a picture of tens of megabytes
-// then takes its fresh memory in a few dozen page faults instead of thousands.
+// TPixelStorageAllocator: std::allocator for pixel storage, with three differences.
+// - A vector's new elements are left uninitialised instead of zeroed: every way to new pixels
+//   writes all of their bytes right after, and zeroing them first would only cost time.
+// - A large block (4 MB and more) asks for huge pages where the system gives them on request:
+//   its fresh memory then comes in a few dozen page faults instead of thousands.
+// - The last large block given back is kept for the next request of the same size, since a
+//   change of format of a large picture gives back one of that size as it asks for another:
+//   fresh memory would have to be faulted in and cleared by the system each time.
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
+
+// The blocks behind TPixelStorageAllocator, in bytes. Safe from any thread.
+void* AllocatePixelBytes(std::size_t bytes);
+void FreePixelBytes(void* block, std::size_t bytes) noexcept;
 
 template <class T>
 class TPixelStorageAllocator : public std::allocator<T> {
@@ -25,19 +29,8 @@ public:
     template <class U>
     TPixelStorageAllocator(const TPixelStorageAllocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n)
-    {
-        T* p = std::allocator<T>::allocate(n);
-        constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-        if (n * sizeof(T) >= 2 * kHugePage) {
-            const auto start = reinterpret_cast<std::uintptr_t>(p);
-            const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-            const std::uintptr_t end = (start + n * sizeof(T)) & ~(kHugePage - 1);
-            if (end > first)
-                madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // advice only
-        }
-        return p;
-    }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocatePixelBytes(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreePixelBytes(p, n * sizeof(T)); }
 
     template <class U>
     void construct(U* p) noexcept
