@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QWidget>
@@ -59,6 +61,38 @@ TEST_F(Desktop, TheGridShowsWhenItHasTheFocus)
     EXPECT_EQ(with.copy(0, 0, 136, 84), without.copy(0, 0, 136, 84));
 }
 
+struct FocusKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool forward;
+};
+
+// X11 sends Shift+Tab as Backtab with Shift; the tests send both forms.
+const FocusKey kFocusKeys[] = {
+    {"Tab", Qt::Key_Tab, Qt::NoModifier, true},
+    {"ShiftTab", Qt::Key_Tab, Qt::ShiftModifier, false},
+    {"Backtab", Qt::Key_Backtab, Qt::ShiftModifier, false},
+    {"CtrlTab", Qt::Key_Tab, Qt::ControlModifier, true},
+    {"CtrlShiftTab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false},
+};
+
+TEST_F(Desktop, TabAndCtrlTabLeaveTheListInBothDirections)
+{
+    EXPECT_FALSE(Form1->Memo1->WantTabs());
+    QApplication::setActiveWindow(Form1->Handle());
+    QWidget* memo = Form1->Memo1->Handle();
+    for (const FocusKey& k : kFocusKeys) {
+        SCOPED_TRACE(k.name);
+        memo->setFocus();
+        ASSERT_TRUE(memo->hasFocus());
+        QTest::keyClick(memo, k.key, k.modifiers);
+        // The list is last in the tab order: forward wraps to the first button.
+        EXPECT_EQ(QApplication::focusWidget(), (k.forward ? Form1->Button1 : Form1->Button5)->Handle());
+        EXPECT_EQ(Form1->Memo1->Lines()->Count(), 0) << "a tab was typed";
+    }
+}
+
 TEST_F(Desktop, TheListTakesTextFromTheInputMethod)
 {
     QWidget* memo = Form1->Memo1->Handle();
@@ -84,6 +118,10 @@ TEST_F(Desktop, TheListingCannotBeUndoneButTheUsersOwnTypingCan)
     EXPECT_FALSE(document->isUndoAvailable());
     EXPECT_EQ(Form1->Memo1->Lines()->Count(), 257);
     EXPECT_EQ(Form1->Memo1->Lines()->Strings(0), "ab");
+    // The list, which showed its end, still does.
+    const QScrollBar* bar = static_cast<QPlainTextEdit*>(memo)->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
     QTest::keyClicks(memo, "c");
     EXPECT_TRUE(document->isUndoAvailable());
 }

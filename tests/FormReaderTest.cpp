@@ -8,6 +8,7 @@
 #include "platform/base/Exceptions.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,29 @@ TEST(FormReader, BindsFieldsAndHandlersByName)
     EXPECT_EQ(next, form.Go->Handle());
 }
 
+TEST(FormReader, AMemoThatWantsTabsTypesThemAndCtrlTabStillLeavesIt)
+{
+    TTestForm form(Text("", "    TabOrder = 0\n", "    WantTabs = True\n    TabOrder = 1\n"));
+    ASSERT_TRUE(form.Notes->WantTabs());
+    form.Show();
+    QApplication::setActiveWindow(form.Handle());
+    QWidget* notes = form.Notes->Handle();
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_Tab);
+    QTest::keyClicks(notes, "x");
+    EXPECT_TRUE(notes->hasFocus());
+    ASSERT_EQ(form.Notes->Lines()->Count(), 1);
+    EXPECT_EQ(form.Notes->Lines()->Strings(0), "\tx");
+    QTest::keyClick(notes, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.Go->Handle());
+    // Set back off, Tab moves the focus again.
+    form.Notes->SetWantTabs(false);
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.Go->Handle());
+    EXPECT_EQ(form.Notes->Lines()->Strings(0), "\tx");
+}
+
 struct BadForm {
     const char* name;
     std::string text;
@@ -92,6 +116,7 @@ const BadForm kBadForms[] = {
     {"unknownHandler", Text("", "    OnClick = StopClick\n", ""), 3, "no handler named 'StopClick'"},
     {"badEnum", Text("", "", "    ScrollBars = ssDiagonal\n"), 5, "ssVertical"},
     {"badBoolean", Text("", "", "", "  object G: TColorGrid\n    Ctl3D = Yes\n  end\n"), 7, "True"},
+    {"wantTabsNotABoolean", Text("", "", "    WantTabs = 1\n"), 5, "True"},
     {"stringForNumber", Text("  Width = '300'\n", "", ""), 2, "a number"},
     {"numberOutOfRange", Text("", "", "", "  object G: TColorGrid\n    ForegroundIndex = 16\n  end\n"), 7, "0 to 15"},
     {"unknownColour", Text("  Color = clChartreuse\n", "", ""), 2, "clChartreuse"},

@@ -127,6 +127,51 @@ TEST_F(Window, LinesAddedInARowReachTheListWhenReadOrWhenTheEventLoopRuns)
     EXPECT_EQ(edit->toPlainText().toStdString(), "256色值0 \ntwo\nthree");
 }
 
+// What the user typed before the program adds two lines, and the lines the list then holds.
+struct TypedThenAdded {
+    const char* name;
+    const char* typed;  // "\n" is the Enter key
+    int countBefore;
+    std::vector<std::string> lines;
+};
+
+class LinesAfterTyping : public FormTest, public testing::WithParamInterface<TypedThenAdded> {};
+
+TEST_P(LinesAfterTyping, AddedLinesFollowTheLastLineAsTheListCountsThem)
+{
+    const TypedThenAdded& c = GetParam();
+    TMemo& memo = *Form1->Memo1;
+    memo.Handle()->setFocus();
+    for (const char* at = c.typed; *at; ++at) {
+        if (*at == '\n')
+            QTest::keyClick(memo.Handle(), Qt::Key_Return);
+        else
+            QTest::keyClicks(memo.Handle(), QString(QChar(*at)));
+    }
+    ASSERT_EQ(memo.Lines()->Count(), c.countBefore);
+    memo.Lines()->Add("256色值0 ");
+    memo.Lines()->Add("two");
+    std::vector<std::string> lines;
+    for (int i = 0; i < memo.Lines()->Count(); ++i)
+        lines.push_back(memo.Lines()->Strings(i));
+    EXPECT_EQ(lines, c.lines);
+    // Lines added now go right after them, as the count says.
+    memo.Lines()->Add("three");
+    EXPECT_EQ(memo.Lines()->Count(), static_cast<int>(c.lines.size()) + 1);
+    EXPECT_EQ(memo.Lines()->Strings(memo.Lines()->Count() - 1), "three");
+}
+
+const TypedThenAdded kTypedThenAdded[] = {
+    {"nothing", "", 0, {"256色值0 ", "two"}},
+    {"aLine", "abc", 1, {"abc", "256色值0 ", "two"}},
+    {"aLineAndEnter", "abc\n", 1, {"abc", "256色值0 ", "two"}},
+    {"aLineAndTwoEnters", "abc\n\n", 2, {"abc", "", "256色值0 ", "two"}},
+    {"onlyEnter", "\n", 1, {"", "256色值0 ", "two"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Typed, LinesAfterTyping, testing::ValuesIn(kTypedThenAdded),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(Window, ShowsThePicturePixelForPixelAndTheGridsColours)
 {
     const QImage shot = Form1->Handle()->grab().toImage();
