@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPixmap>
+#include <QTranslator>
 
 #include <unistd.h>
 
@@ -23,6 +25,7 @@ struct TApplication::QtState {
     int argc = 1;
     char* argv[2] = {programPath.data(), nullptr};
     QApplication application{argc, argv};
+    QTranslator qtTexts;
 
     explicit QtState(std::string path) : programPath(std::move(path)) {}
 };
@@ -76,6 +79,11 @@ void TApplication::Initialize()
     QFont font = QApplication::font();
     font.setFamilies({font.family(), "Noto Sans CJK TC"});
     QApplication::setFont(font);
+    // Every text of the window is Traditional Chinese, so Qt's own texts (the list's context
+    // menu, say) are too, whatever the desktop's language. Without the translations installed
+    // they stay in English.
+    if (qt_->qtTexts.load("qtbase_zh_TW", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt_->qtTexts);
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form)

@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -91,6 +94,20 @@ TEST_F(Desktop, TabAndCtrlTabLeaveTheListInBothDirections)
         EXPECT_EQ(QApplication::focusWidget(), (k.forward ? Form1->Button1 : Form1->Button5)->Handle());
         EXPECT_EQ(Form1->Memo1->Lines()->Count(), 0) << "a tab was typed";
     }
+}
+
+// Whatever the locale the tests run in (ctest's is usually C).
+TEST_F(Desktop, QtsOwnTextsAreTraditionalChinese)
+{
+    auto* edit = static_cast<QPlainTextEdit*>(Form1->Memo1->Handle());
+    const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    EXPECT_EQ(texts.join(u'|').toStdString(),
+              "復原(&U)\tCtrl+Z|重做(&R)\tCtrl+Y|剪下(&T)\tCtrl+X|複製(&C)\tCtrl+C|貼上(&P)\tCtrl+V|刪除|"
+              "全部選擇\tCtrl+A");
 }
 
 TEST_F(Desktop, TheListTakesTextFromTheInputMethod)
