@@ -2,6 +2,8 @@
 
 #include "TApplication.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -17,6 +19,8 @@ namespace {
 
 TMessageRecorder* recorder = nullptr;
 
+QAccessibleInterface* MessageBoxAccessible(const QString& className, QObject* object);
+
 // One line of text, no icon, one "OK" button, centred on the screen. Ctrl+C copies the whole
 // text, or just what the mouse selected; the key reaches the box from whichever of its widgets
 // has the focus.
@@ -26,6 +30,8 @@ public:
         : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
           label_(new QLabel(text)), text_(text)
     {
+        static const bool factoryInstalled = (QAccessible::installFactory(MessageBoxAccessible), true);
+        (void)factoryInstalled;
         setWindowTitle(title);
         setWindowModality(Qt::ApplicationModal);
         setObjectName("MessageBox");
@@ -74,6 +80,16 @@ private:
     QLabel* label_;
     QString text_;
 };
+
+// The box is an alert, as a message box is to a screen reader: it announces an alert's text in
+// full as it opens, where of a plain dialog it reads only text that looks like a sentence of
+// several words ("(0,0)的8bitCOLOR=245 " is one).
+QAccessibleInterface* MessageBoxAccessible(const QString&, QObject* object)
+{
+    if (auto* box = dynamic_cast<MessageBox*>(object))
+        return new QAccessibleWidget(box, QAccessible::AlertMessage);
+    return nullptr;
+}
 
 }  // namespace
 

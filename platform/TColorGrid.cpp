@@ -38,6 +38,14 @@ public:
         return {index % columns * w, index / columns * h, w, h};
     }
 
+    // Tells assistive technology that the foreground cell is selected, or has the focus.
+    void AnnounceCell(QAccessible::Event type)
+    {
+        QAccessibleEvent event(this, type);
+        event.setChild(grid_.ForegroundIndex());
+        QAccessible::updateAccessibility(&event);
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -64,8 +72,17 @@ protected:
         }
     }
 
-    // The focus rectangle around the foreground cell comes and goes with the focus.
-    void focusInEvent(QFocusEvent*) override { update(); }
+    // The focus rectangle around the foreground cell comes and goes with the focus. A screen
+    // reader hears of the grid when this returns; the foreground cell takes its focus next, so
+    // that where the grid stands is said too.
+    void focusInEvent(QFocusEvent*) override
+    {
+        update();
+        QMetaObject::invokeMethod(this, [this] {
+            if (hasFocus())
+                AnnounceCell(QAccessible::Focus);
+        }, Qt::QueuedConnection);
+    }
     void focusOutEvent(QFocusEvent*) override { update(); }
 
     void mousePressEvent(QMouseEvent* event) override { Pick(event); }
@@ -222,17 +239,11 @@ void TColorGrid::SetForegroundIndex(int index)
 {
     CheckIndex(index, "foreground");
     foregroundIndex_ = index;
-    Handle()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent selected(Handle(), QAccessible::Selection);
-        selected.setChild(index);
-        QAccessible::updateAccessibility(&selected);
-        if (Handle()->hasFocus()) {
-            QAccessibleEvent focus(Handle(), QAccessible::Focus);
-            focus.setChild(index);
-            QAccessible::updateAccessibility(&focus);
-        }
-    }
+    auto& widget = *static_cast<GridWidget*>(Handle());
+    widget.update();
+    widget.AnnounceCell(QAccessible::Selection);
+    if (widget.hasFocus())
+        widget.AnnounceCell(QAccessible::Focus);
 }
 
 void TColorGrid::SetBackgroundEnabled(bool on)

@@ -4,6 +4,8 @@
 #include "platform/base/Resources.h"
 #include "platform/graphics/BmpReader.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -53,10 +55,20 @@ private:
     TImage& image_;
 };
 
+// To a screen reader the control is a picture, not an empty area.
+QAccessibleInterface* ImageAccessible(const QString&, QObject* object)
+{
+    if (auto* widget = dynamic_cast<ImageWidget*>(object))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    return nullptr;
+}
+
 }  // namespace
 
 TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget(*this), false)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(ImageAccessible), true);
+    (void)factoryInstalled;
     picture_.Bitmap()->OnChange.Set([this] { PictureChanged(); });
 }
 

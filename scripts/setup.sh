@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-noto-cjk)
 packages+=(qt6-translations-l10n)  # Qt's own texts (a text box's context menu) in Traditional Chinese
+packages+=(qt6-base-private-dev)   # the window tests switch accessibility on without a screen reader
 # In a Wayland session the program speaks Wayland itself (it runs under X11 through Xwayland too).
 [[ -n ${WAYLAND_DISPLAY:-} ]] && packages+=(qt6-wayland)
 if [[ "${1:-}" == "--tests" ]]; then

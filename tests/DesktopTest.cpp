@@ -1,3 +1,4 @@
+#include "AccessibilityOn.h"
 #include "FormFixture.h"
 
 #include <QAccessible>
@@ -11,7 +12,11 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,6 +53,90 @@ TEST_F(Desktop, EachGridCellSaysItsColourAndWhetherItIsTheForeground)
     EXPECT_EQ(grid->focusChild(), grid->child(13));
     // A cell's place on screen is where it is drawn.
     EXPECT_EQ(grid->child(13)->rect().topLeft(), Form1->ColorGrid1->Handle()->mapToGlobal(QPoint(34, 84)));
+}
+
+TEST_F(Desktop, EachControlHasTheRoleOfWhatItIs)
+{
+    const std::pair<QWidget*, QAccessible::Role> roles[] = {
+        {Form1->Handle(), QAccessible::Window},
+        {Form1->Image1->Handle(), QAccessible::Graphic},
+        {Form1->ColorGrid1->Handle(), QAccessible::List},
+        {Form1->Memo1->Handle(), QAccessible::EditableText},
+        {Form1->Button1->Handle(), QAccessible::PushButton},
+    };
+    for (auto [widget, role] : roles)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(widget)->role(), role) << NameOf(widget).toStdString();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Form1->ColorGrid1->Handle())->child(0)->role(),
+              QAccessible::ListItem);
+}
+
+// What assistive technology is told while a test runs: each event's kind and the accessible it
+// names, with that accessible's name at the time.
+class Announcements : public FormTest {
+protected:
+    struct Told {
+        QAccessible::Event type;
+        QAccessibleInterface* about;
+        std::string name;
+    };
+
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        told().clear();
+    }
+
+    static std::vector<Told>& told()
+    {
+        static std::vector<Told> events;
+        return events;
+    }
+    // The accessible that last got the focus, and its name then.
+    static const Told* LastFocus()
+    {
+        for (auto it = told().rbegin(); it != told().rend(); ++it)
+            if (it->type == QAccessible::Focus)
+                return &*it;
+        return nullptr;
+    }
+
+    TAccessibilityOn on_{[](QAccessibleEvent* event) {
+        QAccessibleInterface* about = event->accessibleInterface();
+        told().push_back({event->type(), about, about ? about->text(QAccessible::Name).toStdString() : ""});
+    }};
+};
+
+TEST_F(Announcements, TheGridSaysItsForegroundCellOnFocusAndOnEachMove)
+{
+    QApplication::setActiveWindow(Form1->Handle());
+    QWidget* widget = Form1->ColorGrid1->Handle();
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(widget);
+    widget->setFocus();
+    QApplication::processEvents();
+    ASSERT_NE(LastFocus(), nullptr);
+    EXPECT_EQ(LastFocus()->about, grid->child(12));
+    EXPECT_EQ(LastFocus()->name, "紅 0 綠 0 藍 255，前景");
+    EXPECT_TRUE(grid->child(12)->state().focused);
+
+    told().clear();
+    QTest::keyClick(widget, Qt::Key_Down);
+    ASSERT_NE(LastFocus(), nullptr);
+    EXPECT_EQ(LastFocus()->about, grid->child(12));  // the bottom row: it stays
+    QTest::keyClick(widget, Qt::Key_Right);
+    EXPECT_EQ(LastFocus()->about, grid->child(13));
+    EXPECT_EQ(LastFocus()->name, "紅 255 綠 0 藍 255，前景");
+    const bool selected = std::any_of(told().begin(), told().end(), [&](const Told& t) {
+        return t.type == QAccessible::Selection && t.about == grid->child(13);
+    });
+    EXPECT_TRUE(selected);
+
+    // Focus that moves on before the grid's announcement is due leaves the announcement out.
+    Form1->Button1->Handle()->setFocus();
+    widget->setFocus();
+    Form1->Button1->Handle()->setFocus();
+    told().clear();
+    QApplication::processEvents();
+    EXPECT_EQ(LastFocus(), nullptr);
 }
 
 TEST_F(Desktop, TheGridShowsWhenItHasTheFocus)

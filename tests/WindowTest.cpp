@@ -3,6 +3,7 @@
 #include "platform/base/Exceptions.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -321,6 +322,49 @@ TEST(MessageBox, ShowsOneLineWithOneOkButtonAndCopiesItsText)
     EXPECT_EQ(button, "OK");
     EXPECT_EQ(copied.toStdString(), "(0,0)的8bitCOLOR=15 ");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Every accessible below `root`, depth first, as a screen reader walks them.
+void CollectBelow(QAccessibleInterface* root, std::vector<QAccessibleInterface*>& out)
+{
+    for (int i = 0; i < root->childCount(); ++i)
+        if (QAccessibleInterface* child = root->child(i)) {
+            out.push_back(child);
+            CollectBelow(child, out);
+        }
+}
+
+// A screen reader announces an alert's text in full, whatever it holds: a sentence, or one
+// "word" like the 8-bit probe's. It must be there once, or it is said twice.
+TEST(MessageBox, IsAnAlertFromTheApplicationDownWhoseTextIsThereOnce)
+{
+    for (const char* message : {"(0,0)的R=254 G=246 B=249", "(0,0)的8bitCOLOR=245 "}) {
+        SCOPED_TRACE(message);
+        int alerts = 0, copies = 0;
+        std::string boxName;
+        QTimer::singleShot(0, [&] {
+            std::vector<QAccessibleInterface*> all;
+            CollectBelow(QAccessible::queryAccessibleInterface(qApp), all);
+            for (QAccessibleInterface* alert : all) {
+                if (alert->role() != QAccessible::AlertMessage)
+                    continue;
+                ++alerts;
+                boxName = alert->text(QAccessible::Name).toStdString();
+                std::vector<QAccessibleInterface*> inside{alert};
+                CollectBelow(alert, inside);
+                for (QAccessibleInterface* part : inside)
+                    for (QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value,
+                                                QAccessible::Help})
+                        copies += part->text(t) == QString::fromUtf8(message);
+            }
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+        });
+        CloseBoxLaterIfLeftOpen();
+        ShowMessage(message);
+        EXPECT_EQ(alerts, 1);
+        EXPECT_EQ(boxName, Application->Title());
+        EXPECT_EQ(copies, 1);
+    }
 }
 
 TEST(MessageBox, EscapeClosesIt)
