@@ -1,9 +1,8 @@
 #include "TApplication.h"
 
 #include "Dialogs.h"
-#include "QtColor.h"
-#include "TColorGrid.h"
 #include "TForm.h"
+#include "platform/base/Resources.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -11,39 +10,54 @@
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
-#include <QPainter>
 #include <QPixmap>
 #include <QTranslator>
 
 #include <unistd.h>
 
 #include <iostream>
+#include <vector>
 
-// The Qt application, and the one-word argument list it keeps pointers into for its life.
+// The Qt application and the argument list it keeps pointers into for its life: the program's
+// path, then the command line's arguments. Qt takes out the options it knows.
 struct TApplication::QtState {
     std::string programPath;
-    int argc = 1;
-    char* argv[2] = {programPath.data(), nullptr};
-    QApplication application{argc, argv};
+    std::vector<char*> argv;
+    int argc;
+    QApplication application;
     QTranslator qtTexts;
 
-    explicit QtState(std::string path) : programPath(std::move(path)) {}
+    QtState(std::string path, int argumentCount, char** arguments)
+        : programPath(std::move(path)), argv(Arguments(programPath, argumentCount, arguments)),
+          argc(static_cast<int>(argv.size()) - 1), application(argc, argv.data())
+    {
+    }
+
+    static std::vector<char*> Arguments(std::string& path, int argumentCount, char** arguments)
+    {
+        std::vector<char*> argv{path.data()};
+        for (int i = 1; i < argumentCount; ++i)
+            argv.push_back(arguments[i]);
+        argv.push_back(nullptr);
+        return argv;
+    }
 };
 
 namespace {
 
 TApplication theApplication;
 
-// The window icon: the colour grid's 16 cells, drawn rather than loaded, so it needs no file.
-QIcon GridIcon()
+// The window icon: the drawing the desktop's icon is rendered from, at the sizes rendered.
+QIcon WindowIcon()
 {
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    for (int i = 0; i < TColorGrid::kCells; ++i) {
-        painter.fillRect(2 + i % 4 * 15, 2 + i / 4 * 15, 14, 14, ToQColor(TColorGrid::CellColor(i)));
+    QIcon icon;
+    for (const char* name : {"pixel-paths-48.png", "pixel-paths-256.png"}) {
+        const auto png = FindResource(name);
+        QPixmap pixmap;
+        pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG");
+        icon.addPixmap(pixmap);
     }
-    return QIcon(pixmap);
+    return icon;
 }
 
 // The running executable's path, read from the system rather than from the command line.
@@ -67,13 +81,25 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
+    Initialize(0, nullptr);
+}
+
+void TApplication::Initialize(int argc, char** argv)
+{
     if (qt_)
         return;
-    qt_ = std::make_unique<QtState>(ExecutablePath());
-    QGuiApplication::setDesktopFileName(PIXEL_PATHS_APP_ID);
-    QApplication::setWindowIcon(GridIcon());
+    qt_ = std::make_unique<QtState>(ExecutablePath(), argc, argv);
     if (title_.empty())
         title_ = QFileInfo(QString::fromStdString(qt_->programPath)).fileName().toStdString();
+    if (qt_->argc > 1) {
+        const std::string argument = qt_->argv[1];
+        std::cerr << title_ << ": " << (argument.starts_with('-') ? "unknown option" : "unexpected argument")
+                  << " '" << argument << "'\nTry '" << title_ << " --help' for more information.\n";
+        Terminate(2);
+        return;
+    }
+    QGuiApplication::setDesktopFileName(PIXEL_PATHS_APP_ID);
+    QApplication::setWindowIcon(WindowIcon());
     // Han characters take their Traditional Chinese forms wherever a font has no glyph of its
     // own, whatever the desktop's language.
     QFont font = QApplication::font();

@@ -16,8 +16,12 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Brings up the window system. Qt is given only the program's name: no command line is read.
+    // Brings up the window system with no arguments but the program's name.
     void Initialize();
+    // Brings up the window system with the command line: Qt takes its standard options
+    // (-platform, -display, ...); any other argument is reported on standard error with a hint
+    // to --help, and the application is terminated with exit code 2.
+    void Initialize(int argc, char** argv);
 
     // Creates a form of class T owned by the application, sets `reference` to it, and makes the
     // first form created the main window. When the form cannot be built (an error in its

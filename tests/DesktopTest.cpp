@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -32,6 +33,19 @@ TEST_F(Desktop, EveryControlHasAnAccessibleName)
     EXPECT_EQ(NameOf(Form1->Memo1->Handle()).toStdString(), "色盤清單");
     EXPECT_EQ(NameOf(Form1->ColorGrid1->Handle()).toStdString(), "顏色格");
     EXPECT_EQ(NameOf(Form1->Handle()).toStdString(), "測試");
+}
+
+// The window carries the desktop icon's drawing: the grid with blue cell 12 marked, at the sizes
+// it is installed at.
+TEST_F(Desktop, TheWindowsIconIsTheDesktopIconsDrawing)
+{
+    const QIcon icon = QApplication::windowIcon();
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{48, 48}, {256, 256}}));
+    const QImage large = icon.pixmap(QSize(256, 256)).toImage();
+    ASSERT_EQ(large.size(), QSize(256, 256));
+    EXPECT_EQ(large.pixel(44, 212), qRgb(0, 0, 255));    // cell 12, inside its frame
+    EXPECT_EQ(large.pixel(212, 44), qRgb(128, 128, 0));  // cell 3
+    EXPECT_EQ(qAlpha(large.pixel(0, 0)), 0);             // the rounded corner is clear
 }
 
 TEST_F(Desktop, EachGridCellSaysItsColourAndWhetherItIsTheForeground)
