@@ -58,16 +58,22 @@ public:
         layout->addLayout(buttons);
 
         adjustSize();
-        const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        CentreOnScreen();
         ok->setFocus();
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QDialog::event(event);
+        // The window manager has framed the box: centre it again, by its own frame this time.
+        if (event->type() == QEvent::Move && !centredByOwnFrame_ && !FrameMargins(*this).isNull()) {
+            centredByOwnFrame_ = true;
+            CentreOnScreen();
+        }
+        return handled;
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->matches(QKeySequence::Copy))
@@ -77,8 +83,36 @@ protected:
     }
 
 private:
+    // How far the window manager's frame reaches beyond the client area on each side; none
+    // before the window is framed.
+    static QMargins FrameMargins(const QWidget& window)
+    {
+        const QRect frame = window.frameGeometry();
+        const QRect client = window.geometry();
+        return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                frame.bottom() - client.bottom()};
+    }
+
+    // Puts the middle of the box's frame, caption bar and all, at the middle of the screen's
+    // available area. Until the box is framed, the frame of the window it opens over stands in
+    // for its own: the same window manager drew that one.
+    void CentreOnScreen()
+    {
+        const QWidget* over = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+        const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        QMargins margins = FrameMargins(*this);
+        if (margins.isNull() && over)
+            margins = FrameMargins(*over);
+        QRect frame = geometry().marginsAdded(margins);
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());  // a window's position is its frame's
+    }
+
     QLabel* label_;
     QString text_;
+    bool centredByOwnFrame_ = false;
 };
 
 // The box is an alert, as a message box is to a screen reader: it announces an alert's text in

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScreen>
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
@@ -291,15 +292,17 @@ void CloseBoxLaterIfLeftOpen()
 }
 
 // The real message box, opened and closed from a timer inside its own modal loop.
-TEST(MessageBox, ShowsOneLineWithOneOkButtonAndCopiesItsText)
+TEST(MessageBox, ShowsOneLineWithOneOkButtonCentredAndCopiesItsText)
 {
     QString title, text, copied, button;
     int buttons = 0;
     bool modal = false;
+    QPoint offCentre(99, 99);
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         title = box->windowTitle();
+        offCentre = box->frameGeometry().center() - box->screen()->availableGeometry().center();
         modal = box->isModal();
         const auto labels = box->findChildren<QLabel*>();
         if (labels.size() == 1)
@@ -321,6 +324,8 @@ TEST(MessageBox, ShowsOneLineWithOneOkButtonAndCopiesItsText)
     EXPECT_EQ(buttons, 1);
     EXPECT_EQ(button, "OK");
     EXPECT_EQ(copied.toStdString(), "(0,0)的8bitCOLOR=15 ");
+    EXPECT_LE(offCentre.manhattanLength(), 1) << "the frame's middle is off the screen's by " << offCentre.x() << ","
+                                              << offCentre.y();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -20,6 +20,7 @@ import time
 
 PROGRAM, STORED_BMP = sys.argv[1], sys.argv[2]
 CAPTION, BOX_CAPTION = "測試", "pixel-paths"
+SCREEN = (1280, 1024)  # openbox reserves none of it: the available area is the whole screen
 W, H = 257, 306
 PICTURE = (8, 8)  # the picture's place in the client area, as are the points below
 BUTTONS = {n: (496 + 68, top + 12) for n, top in {1: 192, 2: 128, 3: 160, 4: 224, 5: 256}.items()}
@@ -65,7 +66,7 @@ class Display:
         read, write = os.pipe()
         # -displayfd: the server picks a free display number and writes it here, then a newline,
         # once it listens. It dies if the pipe closes before the newline is written.
-        self.server = self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        self.server = self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
                                  pass_fds=(write,))
         os.close(write)
         number, deadline = b"", time.monotonic() + 20
@@ -116,6 +117,16 @@ class Display:
                     if ": " in line)
         return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
                 int(info["Width"]), int(info["Height"]))
+
+    def frame(self, window):
+        """The window manager's frame around a window: its top left and size, or None before the
+        window is framed."""
+        extents = self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS", check=False)
+        if "=" not in extents:
+            return None
+        left, right, top, bottom = (int(n) for n in extents.split("=", 1)[1].split(","))
+        x, y, width, height = self.origin(window)
+        return x - left, y - top, width + left + right, height + top + bottom
 
     def screenshot(self):
         """The root window's pixels as a function of (x, y) giving (r, g, b)."""
@@ -183,11 +194,27 @@ class Window:
         """Clicks a probe and returns the text its message box copies; closes the box."""
         self.click(BUTTONS[button])
         box = poll("the message box", lambda: self.display.windows(BOX_CAPTION))[0]
+        self.expect_centred(box)
         self.display.run("xdotool", "windowactivate", "--sync", box)
         text = self.display.clipboard_after("ctrl+c")
         self.display.run("xdotool", "key", closing_key)
         poll("the message box to close", lambda: not self.display.windows(BOX_CAPTION))
         return text
+
+    def expect_centred(self, box):
+        """The box's frame, caption bar included, sits at the middle of the screen within 2 px."""
+        def off_centre(frame):
+            x, y, width, height = frame
+            return max(abs(x + width / 2 - SCREEN[0] / 2), abs(y + height / 2 - SCREEN[1] / 2))
+        try:
+            poll("the message box's frame at the middle of the screen",
+                 lambda: (frame := self.display.frame(box)) and off_centre(frame) <= 2)
+        except Failure:
+            raise Failure(f"the message box's frame is at {self.display.frame(box)} (x, y, width, height), "
+                          f"not centred on the {SCREEN[0]} x {SCREEN[1]} screen")
+        if not getattr(self, "told_centred", False):
+            print(f"ok: the message box's frame {self.display.frame(box)} is centred on the screen")
+            self.told_centred = True
 
     def fill(self, what, cell, button, bottom_row):
         """Picks a grid cell and clicks a fill button: all rows but the bottom one take the cell's
