@@ -12,13 +12,29 @@
 #include <QWidget>
 #include <qdrawutil.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
-// Black text on light cells, white on dark ones, so the marker reads on every colour.
+// The contrast of two colours as WCAG 2 defines it, from 1 (none) to 21 (black on white).
+double Contrast(QColor a, QColor b)
+{
+    auto luminance = [](QColor c) {
+        auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Black or white, whichever reads better on the cell (at least 4.58:1 on any colour), for the
+// marker's text and the focus ring.
 QColor MarkerColor(TColor cell)
 {
-    const int luma = 299 * GetRValue(cell) + 587 * GetGValue(cell) + 114 * GetBValue(cell);
-    return luma < 128 * 1000 ? Qt::white : Qt::black;
+    const QColor color = ToQColor(cell);
+    return Contrast(color, Qt::black) >= Contrast(color, Qt::white) ? Qt::black : Qt::white;
 }
 
 class GridWidget : public QWidget {
@@ -64,11 +80,13 @@ protected:
             }
         }
         if (hasFocus()) {
-            // A dotted frame inside the foreground cell, in the marker's colour so it reads there;
-            // drawn here rather than by the style, which may show focus only after a Tab.
+            // A solid ring 2 pixels wide inside the foreground cell, in the marker's colour, with
+            // the cell's own colour on both sides of it; drawn here rather than by the style,
+            // which may show focus only after a Tab.
             const int index = grid_.ForegroundIndex();
-            painter.setPen(QPen(MarkerColor(TColorGrid::CellColor(index)), 1, Qt::DotLine));
-            painter.drawRect(CellRect(index).adjusted(2, 2, -3, -3));
+            painter.setPen(QPen(MarkerColor(TColorGrid::CellColor(index)), 2, Qt::SolidLine, Qt::SquareCap,
+                                Qt::MiterJoin));
+            painter.drawRect(QRectF(CellRect(index)).adjusted(4, 4, -4, -4));
         }
     }
 

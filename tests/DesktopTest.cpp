@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -153,18 +154,89 @@ TEST_F(Announcements, TheGridSaysItsForegroundCellOnFocusAndOnEachMove)
     EXPECT_EQ(LastFocus(), nullptr);
 }
 
-TEST_F(Desktop, TheGridShowsWhenItHasTheFocus)
+// The contrast of two colours as WCAG 2 defines it, from 1 to 21.
+double Contrast(QRgb a, QRgb b)
+{
+    auto luminance = [](QRgb c) {
+        auto linear = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What the focus changes on screen, from two pictures of the same place without and with it:
+// where, and the least contrast of a changed pixel against itself unfocused and against the
+// unchanged pixels beside it (WCAG 2.2's non-text contrast asks 3:1 of both).
+struct FocusMark {
+    QRect bounds;
+    int pixels = 0;
+    double againstUnfocused = 21;
+    double againstSurroundings = 21;
+};
+
+FocusMark MeasureFocusMark(const QImage& without, const QImage& with)
+{
+    FocusMark mark;
+    auto changed = [&](int x, int y) { return with.pixel(x, y) != without.pixel(x, y); };
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            if (!changed(x, y))
+                continue;
+            ++mark.pixels;
+            mark.bounds |= QRect(x, y, 1, 1);
+            mark.againstUnfocused = std::min(mark.againstUnfocused, Contrast(with.pixel(x, y), without.pixel(x, y)));
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (with.rect().contains(nx, ny) && !changed(nx, ny))
+                    mark.againstSurroundings =
+                        std::min(mark.againstSurroundings, Contrast(with.pixel(x, y), with.pixel(nx, ny)));
+            }
+        }
+    return mark;
+}
+
+TEST_F(Desktop, AFocusedButtonHasARingTwoPixelsWideThatStandsOutThreeToOne)
+{
+    QApplication::setActiveWindow(Form1->Handle());
+    QWidget* button = Form1->Button2->Handle();
+    // The button and the window around it.
+    const QRect around = button->geometry().adjusted(-4, -4, 4, 4);
+    Form1->Button1->Handle()->setFocus();
+    const QImage without = Form1->Handle()->grab(around).toImage();
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    const QImage with = Form1->Handle()->grab(around).toImage();
+    const FocusMark ring = MeasureFocusMark(without, with);
+    EXPECT_EQ(ring.bounds, QRect(4, 4, 137, 25));
+    EXPECT_GE(ring.againstUnfocused, 3.0);
+    EXPECT_GE(ring.againstSurroundings, 3.0);
+    // Two pixels deep at the middle of each side.
+    for (auto [x, y] : {std::pair{4 + 68, 4}, {4 + 68, 5}, {4 + 68, 27}, {4 + 68, 28}, {4, 16}, {5, 16}, {139, 16}, {140, 16}})
+        EXPECT_NE(with.pixel(x, y), without.pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(Desktop, TheGridMarksItsForegroundCellWithAFocusRingThatStandsOutThreeToOne)
 {
     QApplication::setActiveWindow(Form1->Handle());
     QWidget* grid = Form1->ColorGrid1->Handle();
-    Form1->Button1->Handle()->setFocus();
-    const QImage without = grid->grab().toImage();
-    grid->setFocus();
-    ASSERT_TRUE(grid->hasFocus());
-    const QImage with = grid->grab().toImage();
-    EXPECT_NE(with, without);
-    // The mark stays on the foreground cell: the other cells look as they did.
-    EXPECT_EQ(with.copy(0, 0, 136, 84), without.copy(0, 0, 136, 84));
+    for (int cell = 0; cell < 16; ++cell) {
+        SCOPED_TRACE(cell);
+        Form1->ColorGrid1->SetForegroundIndex(cell);
+        Form1->Button1->Handle()->setFocus();
+        const QImage without = grid->grab().toImage();
+        grid->setFocus();
+        ASSERT_TRUE(grid->hasFocus());
+        const FocusMark ring = MeasureFocusMark(without, grid->grab().toImage());
+        // Inside the foreground cell (34 x 28) only, 2 pixels wide at 3 pixels in from its edge.
+        EXPECT_EQ(ring.bounds, QRect(cell % 4 * 34 + 3, cell / 4 * 28 + 3, 28, 22));
+        EXPECT_EQ(ring.pixels, 2 * 2 * 28 + 2 * 2 * 18);
+        EXPECT_GE(ring.againstUnfocused, 3.0);
+        EXPECT_GE(ring.againstSurroundings, 3.0);
+    }
 }
 
 struct FocusKey {
