@@ -15,6 +15,7 @@ case "${1:-}" in
     packages+=(libgtest-dev libbenchmark-dev)  # the suites; the benchmark builds and smoke-runs
     packages+=(qt6-base-private-dev)           # the window tests switch accessibility on
     packages+=(xvfb xauth openbox xdotool xclip x11-utils imagemagick)  # under a real X server
+    packages+=(dbus-daemon dbus-bin fcitx5 fcitx5-chewing fcitx5-frontend-qt6)  # typing Zhuyin there
     packages+=(desktop-file-utils appstream man-db)  # validating the installed files
     packages+=(dpkg-dev file binutils lintian)       # building, reading and checking the .deb
     packages+=(weston qt6-wayland)                   # under a headless Wayland compositor
