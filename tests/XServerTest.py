@@ -355,7 +355,10 @@ def type_through_the_input_method(display):
         display.run("xdotool", "key", "--delay", "100", "h", "k", "4", "g", "4", "Return")  # ㄘㄜˋ ㄕˋ
         display.run("xdotool", "key", "ctrl+space")
         poll("Ctrl+Space to switch back to the keyboard", lambda: state() == "1")
-        expect("the list after typing a, Enter and hk4g4 through Chewing", window.memo_lines(), ["a", "測試"])
+        # The list has the focus still (clicking it again, where the pointer already is, would
+        # keep xdotool waiting for a motion).
+        typed = display.clipboard_after("ctrl+a", "ctrl+c").split("\n")
+        expect("the list after typing a, Enter and hk4g4 through Chewing", typed, ["a", "測試"])
         expect("exit code after Alt+F4", window.close(), 0)
     finally:
         shutil.rmtree(home, ignore_errors=True)
