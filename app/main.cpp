@@ -2,8 +2,8 @@
 // its own options), create the main window from its stored description, run until it closes,
 // end with the application's exit code.
 #include "CommandLine.h"
-#include "platform/TApplication.h"
-#include "ui/Unit1.h"
+#include "TApplication.h"
+#include "Unit1.h"
 
 int main(int argc, char** argv)
 {

@@ -1,9 +1,8 @@
 # What the desktop and a package need beside the program, made in the build tree from data/:
-# the icon at 48 and 256 pixels (rendered from the one SVG drawing, which the window also
-# carries), the AppStream metainfo and the manual with the project's version, the manual and the
-# changelog compressed as a package wants them. Sets PIXEL_PATHS_ICONS to the rendered icons.
+# the AppStream metainfo and the manual with the project's version, the manual and the changelog
+# compressed as a package wants them. (The icon's pictures are rendered with the resources, since
+# the window carries them too.)
 
-set(APP_ID net.pixelpaths.PixelPaths)
 set(data ${PROJECT_SOURCE_DIR}/data)
 set(out ${PROJECT_BINARY_DIR}/generated/data)
 file(MAKE_DIRECTORY ${out})
@@ -14,20 +13,6 @@ if(NOT newest MATCHES "^pixel-paths \\(${PROJECT_VERSION}\\) ")
     message(FATAL_ERROR "data/changelog starts with '${newest}'; its newest entry must be "
                         "version ${PROJECT_VERSION}, the project's version")
 endif()
-
-find_program(RSVG_CONVERT rsvg-convert REQUIRED)
-set(PIXEL_PATHS_ICONS "")
-foreach(size 48 256)
-    set(icon ${out}/pixel-paths-${size}.png)
-    add_custom_command(
-        OUTPUT ${icon}
-        COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${icon} ${data}/${APP_ID}.svg
-        DEPENDS ${data}/${APP_ID}.svg
-        COMMENT "Rendering the icon at ${size} x ${size}"
-        VERBATIM
-    )
-    list(APPEND PIXEL_PATHS_ICONS ${icon})
-endforeach()
 
 configure_file(${data}/${APP_ID}.metainfo.xml.in ${out}/${APP_ID}.metainfo.xml @ONLY)
 configure_file(${data}/pixel-paths.1.in ${out}/pixel-paths.1 @ONLY)
@@ -46,4 +31,4 @@ foreach(name pixel-paths.1 changelog)
         COMMENT "Compressing ${name}"
     )
 endforeach()
-add_custom_target(desktop_files ALL DEPENDS ${PIXEL_PATHS_ICONS} ${out}/pixel-paths.1.gz ${out}/changelog.gz)
+add_custom_target(desktop_files ALL DEPENDS ${out}/pixel-paths.1.gz ${out}/changelog.gz)

@@ -8,8 +8,9 @@ set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(TARGETS pixel-paths RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/${APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${APP_ID}.svg DESTINATION ${icons}/scalable/apps)
-foreach(size 48 256)
-    install(FILES ${out}/pixel-paths-${size}.png DESTINATION ${icons}/${size}x${size}/apps RENAME ${APP_ID}.png)
+foreach(size 48 256)  # rendered by resources/
+    install(FILES ${PROJECT_BINARY_DIR}/resources/pixel-paths-${size}.png
+            DESTINATION ${icons}/${size}x${size}/apps RENAME ${APP_ID}.png)
 endforeach()
 install(FILES ${out}/${APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${out}/pixel-paths.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

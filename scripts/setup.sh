@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian 12 what building the program needs and is missing; with --tests, also what
-# building and running every test needs; with --bench, what the benchmark needs; with --fuzz,
-# what the fuzz targets need. Installs nothing when everything is there. Uses sudo when not root;
+# building and running every test needs (--coverage: and measuring what they run); with --bench,
+# what the benchmark needs; with --fuzz, what the fuzz targets need. Installs nothing when everything is there. Uses sudo when not root;
 # without root or sudo, says which packages to install and exits 1.
 set -euo pipefail
 
@@ -11,7 +11,7 @@ packages+=(qt6-translations-l10n)  # Qt's own texts (a text box's context menu) 
 # In a Wayland session the program speaks Wayland itself (it runs under X11 through Xwayland too).
 [[ -n ${WAYLAND_DISPLAY:-} ]] && packages+=(qt6-wayland)
 case "${1:-}" in
---tests)
+--tests | --coverage)
     packages+=(libgtest-dev libbenchmark-dev)  # the suites; the benchmark builds and smoke-runs
     packages+=(qt6-base-private-dev)           # the window tests switch accessibility on
     packages+=(xvfb xauth openbox xdotool xclip x11-utils imagemagick)  # under a real X server
@@ -21,11 +21,12 @@ case "${1:-}" in
     packages+=(weston qt6-wayland)                   # under a headless Wayland compositor
     packages+=(python3)                              # runs the test under the X server
     packages+=(clang-14 libclang-rt-14-dev)          # libFuzzer and clang's sanitizer runtimes
+    [[ $1 == --coverage ]] && packages+=(gcovr)
     ;;
 --bench) packages+=(libgtest-dev libbenchmark-dev python3-pil) ;;  # Pillow's figures beside ours
 --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
 "") ;;
-*) echo "usage: $0 [--tests | --bench | --fuzz]" >&2; exit 2 ;;
+*) echo "usage: $0 [--tests | --coverage | --bench | --fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()

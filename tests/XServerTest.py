@@ -365,6 +365,21 @@ def type_through_the_input_method(display):
 
 
 def main():
+    tools = {"Xvfb": "xvfb", "openbox": "openbox", "xdotool": "xdotool", "xclip": "xclip", "xprop": "x11-utils",
+             "xwininfo": "x11-utils", "import": "imagemagick"}
+    if INPUT_METHOD:
+        tools.update({"dbus-daemon": "dbus-daemon", "dbus-send": "dbus-bin", "fcitx5": "fcitx5",
+                      "fcitx5-remote": "fcitx5"})
+    missing = [f"{tool} (Debian package {package})" for tool, package in tools.items() if not shutil.which(tool)]
+    if INPUT_METHOD:
+        # Chewing and the Qt frontend are plug-ins, not tools: ask the package manager.
+        for package in ("fcitx5-chewing", "fcitx5-frontend-qt6"):
+            status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", package], capture_output=True, text=True)
+            if "install ok installed" not in status.stdout:
+                missing.append(f"the Debian package {package}")
+    if missing:
+        print(f"X server test: needs {', '.join(missing)}; scripts/setup.sh --tests installs them", file=sys.stderr)
+        return 1
     # A stop from outside (ctest's time-out, Ctrl+C) still goes through the clean-up below.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
     display = Display()

@@ -2,6 +2,9 @@
 # Installs into a temporary prefix, validates what lands there and starts the installed program.
 # Usage: install_test.sh <build directory>
 set -euo pipefail
+. "$(dirname "$0")/needs.sh"
+needs install desktop-file-validate:desktop-file-utils appstreamcli:appstream rsvg-convert:librsvg2-bin \
+    identify:imagemagick compare:imagemagick man:man-db
 build=$(cd "$1" && pwd)
 app=net.pixelpaths.PixelPaths
 work=$(mktemp -d)

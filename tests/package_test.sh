@@ -3,6 +3,8 @@
 # lintian on it: its errors and warnings fail the test, its other tags are printed.
 # Usage: package_test.sh <build directory> <build type>
 set -euo pipefail
+. "$(dirname "$0")/needs.sh"
+needs package dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev readelf:binutils nm:binutils lintian:lintian
 build=$(cd "$1" && pwd)
 type=$2
 app=net.pixelpaths.PixelPaths

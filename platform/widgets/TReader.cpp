@@ -1,27 +1,18 @@
 #include "TReader.h"
 
-#include "platform/base/Exceptions.h"
+#include "Exceptions.h"
 
-#include <array>
 #include <utility>
 
 namespace {
 
-std::string Names(std::initializer_list<std::string_view> names)
-{
-    std::string out;
-    for (std::string_view name : names)
-        out += (out.empty() ? "" : ", ") + std::string(name);
-    return out;
-}
-
-constexpr std::array<std::pair<std::string_view, TColor>, 18> kColorNames = {{
+constexpr std::pair<std::string_view, TColor> kColorNames[] = {
     {"clBlack", clBlack},   {"clMaroon", clMaroon}, {"clGreen", clGreen},     {"clOlive", clOlive},
     {"clNavy", clNavy},     {"clPurple", clPurple}, {"clTeal", clTeal},       {"clGray", clGray},
     {"clSilver", clSilver}, {"clRed", clRed},       {"clLime", clLime},       {"clYellow", clYellow},
     {"clBlue", clBlue},     {"clFuchsia", clFuchsia}, {"clAqua", clAqua},     {"clWhite", clWhite},
     {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},
-}};
+};
 
 }  // namespace
 
@@ -41,6 +32,16 @@ void TReader::Expect(const DescValue& value, DescValue::Kind kind, const char* w
         Fail(value.at, std::string("expected ") + what);
 }
 
+void TReader::FailName(const DescValue& value, std::span<const std::string_view> names) const
+{
+    std::string list;
+    for (std::string_view name : names)
+        list += (list.empty() ? "" : ", ") + std::string(name);
+    if (value.kind != DescValue::Kind::Identifier)
+        Fail(value.at, "expected " + std::string(names.size() == 1 ? "" : "one of ") + list);
+    Fail(value.at, "'" + value.text + "' is not " + (names.size() == 1 ? "" : "one of ") + list);
+}
+
 int TReader::Integer(const DescValue& value, int min, int max) const
 {
     Expect(value, DescValue::Kind::Integer, "a number");
@@ -50,46 +51,22 @@ int TReader::Integer(const DescValue& value, int min, int max) const
     return static_cast<int>(value.integer);
 }
 
-bool TReader::Boolean(const DescValue& value) const
-{
-    return Enum(value, {"False", "True"}) == 1;
-}
-
 std::string TReader::String(const DescValue& value) const
 {
     Expect(value, DescValue::Kind::String, "a 'string'");
     return value.text;
 }
 
-int TReader::Enum(const DescValue& value, std::initializer_list<std::string_view> names) const
-{
-    if (value.kind != DescValue::Kind::Identifier)
-        Fail(value.at, "expected one of " + Names(names));
-    int index = 0;
-    for (std::string_view name : names) {
-        if (value.text == name)
-            return index;
-        ++index;
-    }
-    Fail(value.at, "'" + value.text + "' is not one of " + Names(names));
-}
-
-unsigned TReader::Set(const DescValue& value, std::initializer_list<std::string_view> names) const
+void TReader::EmptySet(const DescValue& value, const char* what) const
 {
     Expect(value, DescValue::Kind::Set, "a [set]");
-    unsigned bits = 0;
-    for (const std::string& item : value.items) {
-        DescValue one{DescValue::Kind::Identifier, 0, item, {}, value.at};
-        bits |= 1u << Enum(one, names);
-    }
-    return bits;
+    if (!value.items.empty())
+        Fail(value.at, std::string("expected [] (") + what + ")");
 }
 
 TColor TReader::Color(const DescValue& value) const
 {
-    if (value.kind == DescValue::Kind::Integer)
-        return static_cast<TColor>(Integer(value, 0, 0xFFFFFF));
-    Expect(value, DescValue::Kind::Identifier, "a colour: a cl name or a number");
+    Expect(value, DescValue::Kind::Identifier, "a colour's cl name");
     for (const auto& [name, color] : kColorNames)
         if (value.text == name)
             return color;

@@ -2,7 +2,7 @@
 
 #include "Dialogs.h"
 #include "TForm.h"
-#include "platform/base/Resources.h"
+#include "Resources.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -89,8 +89,7 @@ void TApplication::Initialize(int argc, char** argv)
     if (qt_)
         return;
     qt_ = std::make_unique<QtState>(ExecutablePath(), argc, argv);
-    if (title_.empty())
-        title_ = QFileInfo(QString::fromStdString(qt_->programPath)).fileName().toStdString();
+    title_ = QFileInfo(QString::fromStdString(qt_->programPath)).fileName().toStdString();
     if (qt_->argc > 1) {
         const std::string argument = qt_->argv[1];
         std::cerr << title_ << ": " << (argument.starts_with('-') ? "unknown option" : "unexpected argument")
@@ -121,11 +120,7 @@ void TApplication::Run()
 {
     if (qt_ && !terminated_ && MainForm()) {
         MainForm()->Show();
-        running_ = true;
-        const int code = qt_->application.exec();
-        running_ = false;
-        if (!terminated_)
-            exitCode_ = code;
+        exitCode_ = qt_->application.exec();
     }
     Finalize();
 }
@@ -134,16 +129,6 @@ void TApplication::Terminate(int exitCode)
 {
     terminated_ = true;
     exitCode_ = exitCode;
-    // Only a running loop is told: told before it runs, Qt would end every modal loop (a message
-    // box's) at once, until the main loop had run.
-    if (running_)
-        qt_->application.exit(exitCode);
-}
-
-void TApplication::ResetTermination()
-{
-    terminated_ = false;
-    exitCode_ = 0;
 }
 
 void TApplication::Finalize()

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "TControl.h"
-#include "platform/graphics/TColor.h"
+#include "TColor.h"
 
 #include <memory>
 #include <string>
@@ -12,15 +12,14 @@
 
 class TForm : public TControl {
 public:
-    // The frame the designer's desktop drew around a sizeable window: the description's Width
-    // and Height are outer sizes, so the client area is this much smaller. Here the window
+    // The description's Width and Height are the window's outer size, a 4-pixel frame on each
+    // side and a 19-pixel caption included, so the client area is this much smaller. The window
     // manager draws its own frame around that client area.
     static constexpr int kFrameWidth = 4;
     static constexpr int kCaptionHeight = 19;
 
     explicit TForm(TComponent* owner);
     ~TForm() override;
-    const char* ClassName() const override { return "TForm"; }
 
     std::string Caption() const;
     void SetCaption(const std::string& caption);
@@ -29,8 +28,8 @@ public:
     int ClientWidth() const { return Width() - 2 * kFrameWidth; }
     int ClientHeight() const { return Height() - 2 * kFrameWidth - kCaptionHeight; }
 
+    // Shows the window; the first control in the tab order starts with the focus.
     void Show();
-    void Close();
     bool Visible() const;
 
     // The controls the description created, in creation order.

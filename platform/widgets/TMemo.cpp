@@ -1,7 +1,7 @@
 #include "TMemo.h"
 
 #include "TReader.h"
-#include "platform/base/Exceptions.h"
+#include "Exceptions.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -44,8 +44,7 @@ protected:
 // The memo's lines are its document's paragraphs, so what the user types counts too.
 //
 // Lines added in a row go in together, when the program next reads the lines or returns to the
-// event loop: each append to the document costs about 0.1 ms, while 256 lines appended at once
-// cost about as much as two.
+// event loop: one append of many lines costs about as much as one of a single line.
 class MemoLines : public TStrings {
 public:
     explicit MemoLines(QPlainTextEdit& edit) : edit_(edit) {}
@@ -76,8 +75,8 @@ public:
     }
 
 private:
-    // As with the classic memo, a line the program adds cannot be undone, and it clears what
-    // could be: the undo history does not grow with every line the listing writes.
+    // A line the program adds cannot be undone, and it clears what could be: the undo history
+    // does not grow with every line the listing writes.
     void Flush() const
     {
         if (pending_.isEmpty())
@@ -120,13 +119,10 @@ void TMemo::SetScrollBars(TScrollStyle style)
 {
     scrollBars_ = style;
     QPlainTextEdit& edit = *Widget(*this);
-    const bool vertical = style == TScrollStyle::ssVertical || style == TScrollStyle::ssBoth;
-    const bool horizontal = style == TScrollStyle::ssHorizontal || style == TScrollStyle::ssBoth;
-    // As on the classic platform, a bar that is asked for is always shown, and without a
-    // horizontal bar long lines wrap.
-    edit.setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    edit.setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    edit.setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    // A vertical bar that is asked for is always shown; with no horizontal bar, long lines wrap.
+    edit.setVerticalScrollBarPolicy(style == TScrollStyle::ssVertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
 void TMemo::SetWantTabs(bool on)
@@ -137,13 +133,13 @@ void TMemo::SetWantTabs(bool on)
 
 void TMemo::ReadProperty(const DescProperty& property, TReader& reader)
 {
-    if (property.name == "ScrollBars")
-        SetScrollBars(static_cast<TScrollStyle>(
-            reader.Enum(property.value, {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"})));
-    else if (property.name == "ImeName")
-        SetImeName(reader.String(property.value));
-    else if (property.name == "WantTabs")
-        SetWantTabs(reader.Boolean(property.value));
-    else
+    static constexpr TProperty<TMemo> kProperties[] = {
+        {"ScrollBars", [](TMemo& m, const DescValue& v, TReader& r) {
+             m.SetScrollBars(r.Enum<TScrollStyle>(v, {{"ssNone", TScrollStyle::ssNone}, {"ssVertical", TScrollStyle::ssVertical}}));
+         }},
+        {"ImeName", [](TMemo& m, const DescValue& v, TReader& r) { m.SetImeName(r.String(v)); }},
+        {"WantTabs", [](TMemo& m, const DescValue& v, TReader& r) { m.SetWantTabs(r.Boolean(v)); }},
+    };
+    if (!ReadPropertyFrom<TMemo>(kProperties, *this, property, reader))
         TControl::ReadProperty(property, reader);
 }

@@ -1,8 +1,8 @@
 #include "TImage.h"
 
 #include "TReader.h"
-#include "platform/base/Resources.h"
-#include "platform/graphics/BmpReader.h"
+#include "Resources.h"
+#include "BmpReader.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -13,47 +13,50 @@
 namespace {
 
 // The picture as Qt can draw it. The bitmap's rows run bottom-up, so a view of its storage is
-// upside down; mirroring it makes the top-down copy Qt draws (a few microseconds).
+// upside down; mirroring it makes the top-down copy Qt draws.
 QImage ToQImage(const TBitmap& bitmap)
 {
-    if (bitmap.Width() == 0 || bitmap.Height() == 0)
+    const TPixelView pixels = bitmap.Pixels();
+    if (pixels.Width() == 0 || pixels.Height() == 0)
         return {};
-    const bool indexed = bitmap.PixelFormat() == pf8bit;
-    const uchar* bottomRow = bitmap.ScanLine(bitmap.Height() - 1);
-    QImage view(bottomRow, bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
+    const bool indexed = pixels.Format() == pf8bit;
+    QImage view(pixels.Bits(), pixels.Width(), pixels.Height(), static_cast<qsizetype>(pixels.Stride()),
                 indexed ? QImage::Format_Indexed8 : QImage::Format_BGR888);
     if (indexed) {
         QList<QRgb> colors;
         colors.reserve(256);
-        for (const TPaletteEntry& entry : bitmap.Palette())
-            colors.push_back(qRgb(entry.peRed, entry.peGreen, entry.peBlue));
+        for (int i = 0; i < 256; ++i) {
+            const TColor color = bitmap.PaletteColor(i);
+            colors.push_back(qRgb(GetRValue(color), GetGValue(color), GetBValue(color)));
+        }
         view.setColorTable(colors);
     }
     return view.mirrored(false, true);
 }
 
+// Draws the last picture it was given, scaled to its bounds.
 class ImageWidget : public QWidget {
 public:
-    explicit ImageWidget(TImage& image) : image_(image) {}
+    void Show(QImage picture)
+    {
+        picture_ = std::move(picture);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const QImage picture = ToQImage(*image_.Picture()->Bitmap());
-        if (picture.isNull())
-            return;
         QPainter painter(this);
         // No smoothing: where the screen scales, each picture pixel stays a hard-edged block.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (image_.Stretch())
-            painter.drawImage(rect(), picture);
-        else
-            painter.drawImage(QPoint(0, 0), picture);
+        painter.drawImage(rect(), picture_);
     }
 
 private:
-    TImage& image_;
+    QImage picture_;
 };
+
+ImageWidget* Widget(const TImage& image) { return static_cast<ImageWidget*>(image.Handle()); }
 
 // To a screen reader the control is a picture, not an empty area.
 QAccessibleInterface* ImageAccessible(const QString&, QObject* object)
@@ -65,7 +68,7 @@ QAccessibleInterface* ImageAccessible(const QString&, QObject* object)
 
 }  // namespace
 
-TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget(*this), false)
+TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget, false)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(ImageAccessible), true);
     (void)factoryInstalled;
@@ -78,12 +81,6 @@ void TImage::SetAutoSize(bool on)
     PictureChanged();
 }
 
-void TImage::SetStretch(bool on)
-{
-    stretch_ = on;
-    Handle()->update();
-}
-
 void TImage::ConstrainSize(int& width, int& height) const
 {
     const TBitmap& bitmap = *picture_.Bitmap();
@@ -93,26 +90,33 @@ void TImage::ConstrainSize(int& width, int& height) const
     }
 }
 
+void TImage::Convert()
+{
+    Widget(*this)->Show(ToQImage(*picture_.Bitmap()));
+}
+
 void TImage::PictureChanged()
 {
     SetBounds(Left(), Top(), Width(), Height());  // AutoSize follows the picture's size
-    Handle()->update();
+    Convert();
 }
 
 void TImage::Repaint()
 {
+    Convert();
     Handle()->repaint();
 }
 
 void TImage::ReadProperty(const DescProperty& property, TReader& reader)
 {
-    if (property.name == "AutoSize")
-        SetAutoSize(reader.Boolean(property.value));
-    else if (property.name == "Stretch")
-        SetStretch(reader.Boolean(property.value));
-    else if (property.name == "Picture.Bitmap")
+    static constexpr TProperty<TImage> kProperties[] = {
+        {"AutoSize", [](TImage& i, const DescValue& v, TReader& r) { i.SetAutoSize(r.Boolean(v)); }},
+        {"Stretch", [](TImage&, const DescValue& v, TReader& r) { r.Enum<bool>(v, {{"True", true}}); }},
         // The value names a BMP compiled into the program, never a file.
-        picture_.Assign(ReadBmp(FindResource(reader.String(property.value))));
-    else
+        {"Picture.Bitmap", [](TImage& i, const DescValue& v, TReader& r) {
+             i.picture_.Assign(ReadBmp(FindResource(r.String(v))));
+         }},
+    };
+    if (!ReadPropertyFrom<TImage>(kProperties, *this, property, reader))
         TControl::ReadProperty(property, reader);
 }

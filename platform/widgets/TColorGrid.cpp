@@ -2,7 +2,7 @@
 
 #include "QtColor.h"
 #include "TReader.h"
-#include "platform/base/Exceptions.h"
+#include "Exceptions.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
-#include <qdrawutil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -48,10 +47,9 @@ public:
 
     QRect CellRect(int index) const
     {
-        const int columns = grid_.Columns();
-        const int w = width() / columns;
-        const int h = height() / grid_.Rows();
-        return {index % columns * w, index / columns * h, w, h};
+        const int w = width() / TColorGrid::kColumns;
+        const int h = height() / TColorGrid::kRows;
+        return {index % TColorGrid::kColumns * w, index / TColorGrid::kColumns * h, w, h};
     }
 
     // Tells assistive technology that the foreground cell is selected, or has the focus.
@@ -69,14 +67,10 @@ protected:
         for (int i = 0; i < TColorGrid::kCells; ++i) {
             const QRect cell = CellRect(i);
             const TColor color = TColorGrid::CellColor(i);
-            if (grid_.Ctl3D())
-                qDrawShadePanel(&painter, cell, palette(), true, 2, nullptr);
-            painter.fillRect(grid_.Ctl3D() ? cell.adjusted(2, 2, -2, -2) : cell, ToQColor(color));
-            const bool fg = i == grid_.ForegroundIndex();
-            const bool bg = grid_.BackgroundEnabled() && i == grid_.BackgroundIndex();
-            if (fg || bg) {
+            painter.fillRect(cell, ToQColor(color));
+            if (i == grid_.ForegroundIndex()) {
                 painter.setPen(MarkerColor(color));
-                painter.drawText(cell, Qt::AlignCenter, fg && bg ? "FB" : fg ? "FG" : "BG");
+                painter.drawText(cell, Qt::AlignCenter, "FG");
             }
         }
         if (hasFocus()) {
@@ -106,11 +100,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { Pick(event); }
     void mouseMoveEvent(QMouseEvent* event) override { Pick(event); }
 
-    // Arrows move the foreground cell within the grid's layout; Home and End go to the first
-    // and last cell.
+    // Arrows move the foreground cell within the grid's rows and columns; Home and End go to the
+    // first and last cell.
     void keyPressEvent(QKeyEvent* event) override
     {
-        const int columns = grid_.Columns();
+        constexpr int columns = TColorGrid::kColumns;
         const int index = grid_.ForegroundIndex();
         int next;
         switch (event->key()) {
@@ -126,22 +120,17 @@ protected:
     }
 
 private:
-    // The primary button picks the foreground cell, pressed or dragged over; the secondary one
-    // the background cell, when there is one.
+    // The primary button picks the foreground cell, pressed or dragged over.
     void Pick(QMouseEvent* event)
     {
         const QPoint at = event->position().toPoint();
-        if (!rect().contains(at))
+        if (!(event->buttons() & Qt::LeftButton) || !rect().contains(at))
             return;
-        for (int i = 0; i < TColorGrid::kCells; ++i) {
-            if (!CellRect(i).contains(at))
-                continue;
-            if (event->buttons() & Qt::LeftButton)
+        for (int i = 0; i < TColorGrid::kCells; ++i)
+            if (CellRect(i).contains(at)) {
                 grid_.SetForegroundIndex(i);
-            else if (event->buttons() & Qt::RightButton && grid_.BackgroundEnabled())
-                grid_.SetBackgroundIndex(i);
-            return;
-        }
+                return;
+            }
     }
 
     TColorGrid& grid_;
@@ -155,8 +144,6 @@ QString CellName(const TColorGrid& grid, int index)
     QString name = QString::fromUtf8("紅 %1 綠 %2 藍 %3").arg(GetRValue(color)).arg(GetGValue(color)).arg(GetBValue(color));
     if (index == grid.ForegroundIndex())
         name += QString::fromUtf8("，前景");
-    if (grid.BackgroundEnabled() && index == grid.BackgroundIndex())
-        name += QString::fromUtf8("，背景");
     return name;
 }
 
@@ -238,11 +225,10 @@ QAccessibleInterface* GridAccessibleFactory(const QString&, QObject* object)
     return nullptr;
 }
 
-void CheckIndex(int index, const char* what)
+void CheckIndex(int index)
 {
     if (index < 0 || index >= TColorGrid::kCells)
-        throw EInvalidOperation(std::string("A colour grid's ") + what + " must be a cell 0 to 15, not " +
-                                std::to_string(index));
+        throw EInvalidOperation("A colour grid has no cell " + std::to_string(index) + ": its cells are 0 to 15");
 }
 
 }  // namespace
@@ -255,7 +241,7 @@ TColorGrid::TColorGrid(TComponent* owner) : TControl(owner, new GridWidget(*this
 
 void TColorGrid::SetForegroundIndex(int index)
 {
-    CheckIndex(index, "foreground");
+    CheckIndex(index);
     foregroundIndex_ = index;
     auto& widget = *static_cast<GridWidget*>(Handle());
     widget.update();
@@ -264,62 +250,22 @@ void TColorGrid::SetForegroundIndex(int index)
         widget.AnnounceCell(QAccessible::Focus);
 }
 
-void TColorGrid::SetBackgroundEnabled(bool on)
+TColor TColorGrid::CellColor(int index)
 {
-    backgroundEnabled_ = on;
-    Handle()->update();
-}
-
-void TColorGrid::SetBackgroundIndex(int index)
-{
-    CheckIndex(index, "background");
-    backgroundIndex_ = index;
-    Handle()->update();
-}
-
-int TColorGrid::Columns() const
-{
-    constexpr int kColumns[] = {16, 8, 4, 2, 1};
-    return kColumns[static_cast<int>(ordering_)];
-}
-
-void TColorGrid::SetGridOrdering(TGridOrdering ordering)
-{
-    ordering_ = ordering;
-    Handle()->update();
-}
-
-void TColorGrid::SetCtl3D(bool on)
-{
-    ctl3D_ = on;
-    parentCtl3D_ = false;  // a look of its own no longer follows the form's
-    Handle()->update();
-}
-
-void TColorGrid::SetParentCtl3D(bool on)
-{
-    parentCtl3D_ = on;
-    if (on)
-        ctl3D_ = true;  // forms here always have the 3-D look
-    Handle()->update();
+    CheckIndex(index);
+    return ColorOfCell(index);
 }
 
 void TColorGrid::ReadProperty(const DescProperty& property, TReader& reader)
 {
-    const std::string& name = property.name;
-    if (name == "ForegroundIndex")
-        SetForegroundIndex(reader.Integer(property.value, 0, kCells - 1));
-    else if (name == "BackgroundIndex")
-        SetBackgroundIndex(reader.Integer(property.value, 0, kCells - 1));
-    else if (name == "BackgroundEnabled")
-        SetBackgroundEnabled(reader.Boolean(property.value));
-    else if (name == "GridOrdering")
-        SetGridOrdering(static_cast<TGridOrdering>(
-            reader.Enum(property.value, {"go16x1", "go8x2", "go4x4", "go2x8", "go1x16"})));
-    else if (name == "Ctl3D")
-        SetCtl3D(reader.Boolean(property.value));
-    else if (name == "ParentCtl3D")
-        SetParentCtl3D(reader.Boolean(property.value));
-    else
+    static constexpr TProperty<TColorGrid> kProperties[] = {
+        {"ForegroundIndex", [](TColorGrid& g, const DescValue& v, TReader& r) {
+             g.SetForegroundIndex(r.Integer(v, 0, kCells - 1));
+         }},
+        {"BackgroundEnabled", [](TColorGrid&, const DescValue& v, TReader& r) { r.Enum<bool>(v, {{"False", false}}); }},
+        {"Ctl3D", [](TColorGrid&, const DescValue& v, TReader& r) { r.Enum<bool>(v, {{"False", false}}); }},
+        {"ParentCtl3D", [](TColorGrid&, const DescValue& v, TReader& r) { r.Enum<bool>(v, {{"False", false}}); }},
+    };
+    if (!ReadPropertyFrom<TColorGrid>(kProperties, *this, property, reader))
         TControl::ReadProperty(property, reader);
 }

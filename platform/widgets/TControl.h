@@ -3,7 +3,7 @@
 #pragma once
 
 #include "TObject.h"
-#include "platform/base/Description.h"
+#include "Description.h"
 
 class QWidget;
 class TReader;

@@ -70,10 +70,10 @@ void TButton::Click()
 
 void TButton::ReadProperty(const DescProperty& property, TReader& reader)
 {
-    if (property.name == "Caption")
-        SetCaption(reader.String(property.value));
-    else if (property.name == "OnClick")
-        OnClick = reader.Handler(property.value);
-    else
+    static constexpr TProperty<TButton> kProperties[] = {
+        {"Caption", [](TButton& b, const DescValue& v, TReader& r) { b.SetCaption(r.String(v)); }},
+        {"OnClick", [](TButton& b, const DescValue& v, TReader& r) { b.OnClick = r.Handler(v); }},
+    };
+    if (!ReadPropertyFrom<TButton>(kProperties, *this, property, reader))
         TControl::ReadProperty(property, reader);
 }

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "TApplication.h"
+#include "seams/TMessageRecorder.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -16,8 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-TMessageRecorder* recorder = nullptr;
 
 QAccessibleInterface* MessageBoxAccessible(const QString& className, QObject* object);
 
@@ -127,20 +126,10 @@ QAccessibleInterface* MessageBoxAccessible(const QString&, QObject* object)
 
 }  // namespace
 
-TMessageRecorder::TMessageRecorder() : previous_(recorder)
-{
-    recorder = this;
-}
-
-TMessageRecorder::~TMessageRecorder()
-{
-    recorder = previous_;
-}
-
 void ShowMessage(const std::string& text)
 {
-    if (recorder) {
-        recorder->messages_.push_back(text);
+    if (TMessageRecorder* recorder = TMessageRecorder::Active()) {
+        recorder->Record(text);
         return;
     }
     MessageBox box(QApplication::activeWindow(), QString::fromStdString(Application->Title()),

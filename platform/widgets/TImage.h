@@ -3,7 +3,7 @@
 #pragma once
 
 #include "TControl.h"
-#include "platform/graphics/TPicture.h"
+#include "TPicture.h"
 
 class TImage : public TControl {
 public:
@@ -15,13 +15,13 @@ public:
     // On: the control takes the picture's size whenever the picture changes.
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool on);
-    // On: the picture is drawn scaled to the control's bounds; off: at its own size, top left.
-    bool Stretch() const { return stretch_; }
-    void SetStretch(bool on);
 
-    // Paints the picture now, before returning.
+    // Paints the picture now, before returning, as its pixels are: what the canvas and the scan
+    // lines wrote shows from here on. (A change of format or a new picture shows by itself.)
     void Repaint();
 
+    // The description sets Stretch = True: the picture is drawn scaled to the control's bounds,
+    // which AutoSize makes the picture's own size.
     void ReadProperty(const DescProperty& property, TReader& reader) override;
 
 protected:
@@ -29,8 +29,9 @@ protected:
 
 private:
     void PictureChanged();
+    // Turns the picture into what the screen shows.
+    void Convert();
 
     TPicture picture_;
     bool autoSize_ = false;
-    bool stretch_ = false;
 };

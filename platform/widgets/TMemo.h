@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum class TScrollStyle { ssNone, ssVertical };
 
 class TMemo : public TControl {
 public:
@@ -18,11 +18,11 @@ public:
     TStrings* Lines() { return lines_.get(); }
 
     TScrollStyle ScrollBars() const { return scrollBars_; }
-    // ssVertical: a vertical bar always, no horizontal one, long lines wrapped.
+    // ssVertical: a vertical bar always; ssNone: none. Long lines wrap.
     void SetScrollBars(TScrollStyle style);
 
-    // The input method the classic platform switched to while the memo has the focus. On Linux
-    // the desktop's input method framework (IBus, Fcitx) chooses, so it is kept, not applied.
+    // The name of the input method to use while the memo has the focus. The desktop's input
+    // method framework (IBus, Fcitx) chooses the input method, so the name is kept, not applied.
     const std::string& ImeName() const { return imeName_; }
     void SetImeName(std::string name) { imeName_ = std::move(name); }
 

@@ -6,8 +6,8 @@
 #include "TImage.h"
 #include "TMemo.h"
 #include "TReader.h"
-#include "platform/base/Exceptions.h"
-#include "platform/base/Resources.h"
+#include "Exceptions.h"
+#include "Resources.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -83,18 +83,12 @@ void TForm::ApplyBounds()
 void TForm::Show()
 {
     Handle()->show();
-    // As on the classic platform, the first control in the tab order starts with the focus.
     TControl* first = nullptr;
     for (const auto& control : controls_)
         if (control->TabOrder() >= 0 && (!first || control->TabOrder() < first->TabOrder()))
             first = control.get();
     if (first)
         first->Handle()->setFocus();
-}
-
-void TForm::Close()
-{
-    Handle()->close();
 }
 
 bool TForm::Visible() const
@@ -112,40 +106,32 @@ TControl* TForm::FindControl(std::string_view name) const
 
 void TForm::ReadProperty(const DescProperty& property, TReader& reader)
 {
-    const std::string& name = property.name;
-    const DescValue& value = property.value;
-    QWidget& widget = *Handle();
-    if (name == "Caption") {
-        SetCaption(reader.String(value));
-    } else if (name == "Color") {
-        SetColor(reader.Color(value));
-    } else if (name == "Font.Name") {
-        QFont font = widget.font();
-        // The named face first, then the desktop's sans-serif, then Traditional Chinese forms.
-        font.setFamilies({QString::fromStdString(reader.String(value)), "Sans Serif", "Noto Sans CJK TC"});
-        widget.setFont(font);
-    } else if (name == "Font.Height") {
-        // Negative heights are character heights in pixels, the classic way to ask for a size.
-        QFont font = widget.font();
-        font.setPixelSize(-reader.Integer(value, -1000, -1));
-        widget.setFont(font);
-    } else if (name == "Font.Charset") {
-        reader.Enum(value, {"DEFAULT_CHARSET"});  // text here is Unicode: no other charset means anything
-    } else if (name == "Font.Color") {
-        QPalette palette = widget.palette();
-        palette.setColor(QPalette::WindowText, ToQColor(reader.Color(value)));
-        widget.setPalette(palette);
-    } else if (name == "Font.Style") {
-        const unsigned style = reader.Set(value, {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
-        QFont font = widget.font();
-        font.setBold(style & 1);
-        font.setItalic(style & 2);
-        font.setUnderline(style & 4);
-        font.setStrikeOut(style & 8);
-        widget.setFont(font);
-    } else {
+    static constexpr TProperty<TForm> kProperties[] = {
+        {"Caption", [](TForm& f, const DescValue& v, TReader& r) { f.SetCaption(r.String(v)); }},
+        {"Color", [](TForm& f, const DescValue& v, TReader& r) { f.SetColor(r.Color(v)); }},
+        {"Font.Name", [](TForm& f, const DescValue& v, TReader& r) {
+             QFont font = f.Handle()->font();
+             // The named face first, then the desktop's sans-serif, then Traditional Chinese forms.
+             font.setFamilies({QString::fromStdString(r.String(v)), "Sans Serif", "Noto Sans CJK TC"});
+             f.Handle()->setFont(font);
+         }},
+        {"Font.Height", [](TForm& f, const DescValue& v, TReader& r) {
+             // A negative height is the characters' height in pixels.
+             QFont font = f.Handle()->font();
+             font.setPixelSize(-r.Integer(v, -1000, -1));
+             f.Handle()->setFont(font);
+         }},
+        // Text here is Unicode: no other character set means anything.
+        {"Font.Charset", [](TForm&, const DescValue& v, TReader& r) { r.Enum<int>(v, {{"DEFAULT_CHARSET", 0}}); }},
+        {"Font.Color", [](TForm& f, const DescValue& v, TReader& r) {
+             QPalette palette = f.Handle()->palette();
+             palette.setColor(QPalette::WindowText, ToQColor(r.Color(v)));
+             f.Handle()->setPalette(palette);
+         }},
+        {"Font.Style", [](TForm&, const DescValue& v, TReader& r) { r.EmptySet(v, "the plain face, no style"); }},
+    };
+    if (!ReadPropertyFrom<TForm>(kProperties, *this, property, reader))
         TControl::ReadProperty(property, reader);
-    }
 }
 
 void TForm::ReadDescription(std::string_view resource)

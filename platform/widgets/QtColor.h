@@ -2,7 +2,7 @@
 // green and blue from the desktop's palette.
 #pragma once
 
-#include "platform/graphics/TColor.h"
+#include "TColor.h"
 
 #include <QApplication>
 #include <QColor>
@@ -12,10 +12,6 @@ inline QColor ToQColor(TColor color)
 {
     if (!IsSystemColor(color))
         return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
-    const QPalette palette = QApplication::palette();
-    switch (color) {
-    case clWindowText: return palette.color(QPalette::WindowText);
-    case clBtnFace: return palette.color(QPalette::Button);
-    default: return palette.color(QPalette::Window);
-    }
+    // The system colours there are: clWindowText and clBtnFace.
+    return QApplication::palette().color(color == clWindowText ? QPalette::WindowText : QPalette::Button);
 }

@@ -12,16 +12,16 @@ public:
     TObject& operator=(const TObject&) = delete;
 };
 
-// Something with a name and an owner: the application, a form or a control on it.
+// Something with a name: the application, a form or a control on it. `owner` is the component
+// that destroys it (the application for a form, the form for a control), which holds it as a
+// std::unique_ptr; the component itself keeps no pointer back.
 class TComponent : public TObject {
 public:
-    explicit TComponent(TComponent* owner = nullptr) : owner_(owner) {}
-    TComponent* Owner() const { return owner_; }
+    explicit TComponent(TComponent* /*owner*/ = nullptr) {}
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
 
 private:
-    TComponent* owner_;
     std::string name_;
 };
 

@@ -46,21 +46,18 @@ public:
     // application; when it has been terminated already, only finishes it.
     void Run();
 
-    // Ends the program with `exitCode` once control is back in Run (at once, before it).
-    void Terminate(int exitCode = 0);
+    // Marks a start that cannot go on: Run then shows nothing and the program ends with
+    // `exitCode`. (Qt is not told, so modal loops, a message box's, still work meanwhile.)
+    void Terminate(int exitCode);
     bool Terminated() const { return terminated_; }
     int ExitCode() const { return exitCode_; }
-    // For tests that drive a failed start-up and go on: forgets a Terminate that Run has not
-    // acted on yet.
-    void ResetTermination();
 
     // Destroys the forms and the window system. Qt must go before main returns, so Run does
     // it; a program that never calls Run (a test's main) calls this itself.
     void Finalize();
 
-    // The caption of message boxes; the executable's file name unless set.
+    // The caption of message boxes: the executable's file name.
     const std::string& Title() const { return title_; }
-    void SetTitle(std::string title) { title_ = std::move(title); }
 
     // Runs an event handler. A std::exception escaping it (a platform Exception above all)
     // ends that handler only: its message is shown in a message box and the program runs on.
@@ -78,7 +75,6 @@ private:
     std::unique_ptr<QtState> qt_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::string title_;
-    bool running_ = false;  // inside the message loop
     bool terminated_ = false;
     int exitCode_ = 0;
 };
