@@ -73,8 +73,11 @@ TEST(FormReader, AMemoThatWantsTabsTypesThemAndCtrlTabStillLeavesIt)
     EXPECT_TRUE(notes->hasFocus());
     ASSERT_EQ(form.Notes->Lines()->Count(), 1);
     EXPECT_EQ(form.Notes->Lines()->Strings(0), "\tx");
-    QTest::keyClick(notes, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::focusWidget(), form.Go->Handle());
+    for (auto [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::ControlModifier}, {Qt::Key_Backtab, Qt::ShiftModifier}}) {
+        notes->setFocus();
+        QTest::keyClick(notes, key, modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), form.Go->Handle()) << QTest::toString(key);
+    }
     // Set back off, Tab moves the focus again.
     form.Notes->SetWantTabs(false);
     notes->setFocus();
