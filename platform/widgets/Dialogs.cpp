@@ -98,14 +98,12 @@ private:
     void CentreOnScreen()
     {
         const QWidget* over = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
-        const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
         QMargins margins = FrameMargins(*this);
         if (margins.isNull() && over)
             margins = FrameMargins(*over);
         QRect frame = geometry().marginsAdded(margins);
-        frame.moveCenter(screen->availableGeometry().center());
+        if (const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen())
+            frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());  // a window's position is its frame's
     }
 
