@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QPixmap>
+#include <QTranslator>
 
 #include <unistd.h>
 
@@ -23,6 +25,7 @@ struct TApplication::QtState {
     std::vector<char*> argv;
     int argc;
     QApplication application;
+    QTranslator qtTexts;
 
     QtState(std::string path, int argumentCount, char** arguments)
         : programPath(std::move(path)), argv(Arguments(programPath, argumentCount, arguments)),
@@ -101,6 +104,11 @@ void TApplication::Initialize(int argc, char** argv)
     QFont font = QApplication::font();
     font.setFamilies({font.family(), "Noto Sans CJK TC"});
     QApplication::setFont(font);
+    // Every text of the window is Traditional Chinese, so Qt's own texts (the list's context
+    // menu, say) are too, whatever the desktop's language. Without the translations installed
+    // they stay in English.
+    if (qt_->qtTexts.load("qtbase_zh_TW", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt_->qtTexts);
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form)

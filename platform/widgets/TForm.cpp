@@ -9,6 +9,8 @@
 #include "Exceptions.h"
 #include "Resources.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
@@ -31,10 +33,23 @@ std::unique_ptr<TControl> CreateControl(std::string_view className, TComponent* 
     return nullptr;
 }
 
+// The form's top-level widget, told apart from other plain widgets by its class.
+class FormWidget : public QWidget {};
+
+// To a screen reader the form is a window with a title, not an empty area.
+QAccessibleInterface* FormAccessible(const QString&, QObject* object)
+{
+    if (auto* widget = dynamic_cast<FormWidget*>(object))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
-TForm::TForm(TComponent* owner) : TControl(owner, new QWidget, false)
+TForm::TForm(TComponent* owner) : TControl(owner, new FormWidget, false)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(FormAccessible), true);
+    (void)factoryInstalled;
     Handle()->setAutoFillBackground(true);
 }
 

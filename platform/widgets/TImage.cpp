@@ -4,6 +4,8 @@
 #include "Resources.h"
 #include "BmpReader.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -56,10 +58,20 @@ private:
 
 ImageWidget* Widget(const TImage& image) { return static_cast<ImageWidget*>(image.Handle()); }
 
+// To a screen reader the control is a picture, not an empty area.
+QAccessibleInterface* ImageAccessible(const QString&, QObject* object)
+{
+    if (auto* widget = dynamic_cast<ImageWidget*>(object))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    return nullptr;
+}
+
 }  // namespace
 
 TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget, false)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(ImageAccessible), true);
+    (void)factoryInstalled;
     picture_.Bitmap()->OnChange.Set([this] { PictureChanged(); });
 }
 
