@@ -1,7 +1,7 @@
 // What the benchmarks of pixel_bench share.
 #pragma once
 
-#include "platform/graphics/TBitmap.h"
+#include "TBitmap.h"
 
 #include <vector>
 

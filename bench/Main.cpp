@@ -9,10 +9,10 @@
 // --smoke (for CI): one quick round, only to see that everything runs; it fails on a wrong
 // pixel or a probe that did not start, never on a time.
 #include "Bench.h"
-#include "platform/TApplication.h"
-#include "platform/base/Resources.h"
-#include "platform/graphics/BmpReader.h"
-#include "ui/Unit1.h"
+#include "TApplication.h"
+#include "Resources.h"
+#include "BmpReader.h"
+#include "Unit1.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

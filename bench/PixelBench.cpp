@@ -2,7 +2,7 @@
 // peers: a memcpy of the picture, Qt's own conversions and pixel set, the exhaustive search per
 // pixel, and a loop of plain stores. Each benchmark's argument is the scale.
 #include "Bench.h"
-#include "ui/Unit1.h"
+#include "Unit1.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -28,8 +28,10 @@ QImage AsQImage(const TBitmap& picture)
 QList<QRgb> HalftoneColorTable()
 {
     QList<QRgb> table;
-    for (const TPaletteEntry& e : kHalftonePalette)
-        table.push_back(qRgb(e.peRed, e.peGreen, e.peBlue));
+    for (const TPaletteEntry& e : kHalftonePalette) {
+        const TColor c = ToColor(e);
+        table.push_back(qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
     return table;
 }
 
@@ -61,10 +63,11 @@ void Pixels(benchmark::State& state, const TBitmap& picture)
 void BM_MemcpyFloor(benchmark::State& state)
 {
     const TBitmap& picture = ScaledPicture(static_cast<int>(state.range(0)));
-    const std::size_t size = picture.Stride() * picture.Height();
+    const TPixelView pixels = picture.Pixels();
+    const std::size_t size = pixels.ByteCount();
     std::vector<std::uint8_t> copy(size);
     for (auto _ : state) {
-        std::memcpy(copy.data(), picture.ScanLine(picture.Height() - 1), size);
+        std::memcpy(copy.data(), pixels.Bits(), size);
         benchmark::ClobberMemory();
     }
     Pixels(state, picture);
@@ -203,7 +206,7 @@ void BM_Fill24_PlainStores(benchmark::State& state)
     TBitmap bitmap = ScaledPicture(static_cast<int>(state.range(0)));
     const int H = bitmap.Height();
     const int W = bitmap.Width();
-    std::uint8_t* bottomRow = bitmap.ScanLine(H - 1);
+    std::uint8_t* bottomRow = bitmap.Pixels().Bits();
     for (auto _ : state) {
         for (int y = 0; y < H - 1; ++y)
             for (int x = 0; x < W; ++x)

@@ -11,11 +11,11 @@
 //   first  the program's window, then after a pause the first change of its picture to 8
 //          bits in the process, and later ones after the same pause and back to back
 // Every mode ends with the process's peak resident memory.
-#include "platform/Dialogs.h"
-#include "platform/TApplication.h"
-#include "platform/base/Resources.h"
-#include "platform/graphics/Palette.h"
-#include "ui/Unit1.h"
+#include "Palette.h"
+#include "Resources.h"
+#include "TApplication.h"
+#include "Unit1.h"
+#include "seams/TMessageRecorder.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -223,7 +223,7 @@ int ProgramWindow(bool conversions)
             Idle(1000);
             Say("idle_cpu_ms", (ProcessCpuSeconds() - before) * 1e3);
         }
-        Application->Terminate();
+        Form1->Handle()->close();  // the last window closed ends the loop
     });
     Form1->Handle()->installEventFilter(&painted);
     Application->Run();

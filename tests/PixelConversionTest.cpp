@@ -1,9 +1,9 @@
 // The row kernels and the banded conversions, every one this processor can run, held to the
 // rule itself: NearestPaletteIndex for the change to 8 bits, the palette colour for 24.
-#include "platform/graphics/HalftoneTable.h"
-#include "platform/graphics/Palette.h"
-#include "platform/graphics/PixelConversion.h"
-#include "platform/graphics/TWorkerPool.h"
+#include "HalftoneTable.h"
+#include "Palette.h"
+#include "PixelConversion.h"
+#include "TWorkerPool.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,8 @@ TEST_F(EveryColour, TheBandedChangeTo8BitsGivesTheExhaustiveSearchsAnswerWithAny
     for (int workers : {0, 1, 3, 7}) {
         TWorkerPool pool(workers);
         std::vector<std::uint8_t> indexes(toStride * kSide + 16, 0xAA);
-        MatchToHalftone({rows.data(), fromStride, kSide, kSide}, {indexes.data(), toStride, kSide, kSide}, pool);
+        MatchToHalftone(TPixelView(rows.data(), kSide, kSide, pf24bit, fromStride),
+                        TMutablePixelView(indexes.data(), kSide, kSide, pf8bit, toStride), pool);
         EXPECT_TRUE(AllNearest(indexes, toStride)) << workers << " workers";
         for (int y = 0; y < kSide; ++y)
             for (std::size_t i = kSide; i < toStride; ++i)
@@ -107,21 +108,21 @@ TEST_F(EveryColour, TheBandedChangeTo8BitsGivesTheExhaustiveSearchsAnswerWithAny
 }
 
 // A palette of 256 random colours.
-std::vector<std::uint32_t> RandomColours(std::uint32_t seed)
+TPalette RandomPalette(std::uint32_t seed)
 {
     std::mt19937 random(seed);
-    std::vector<std::uint32_t> colours(256);
-    for (std::uint32_t& c : colours)
-        c = random() & 0xFFFFFF;
-    return colours;
+    TPalette palette;
+    for (TPaletteEntry& e : palette)
+        e = {std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random())};
+    return palette;
 }
 
-void ExpectColours(const std::uint8_t* row, const std::uint8_t* indexes, int width, const std::vector<std::uint32_t>& colours,
+void ExpectColours(const std::uint8_t* row, const std::uint8_t* indexes, int width, const TPalette& palette,
                    const char* what)
 {
     for (int x = 0; x < width; ++x) {
-        const std::uint32_t c = colours[indexes[x]];
-        ASSERT_EQ(row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16, static_cast<int>(c))
+        const TPaletteEntry& e = palette[indexes[x]];
+        ASSERT_EQ(TPaletteEntry({row[3 * x + 2], row[3 * x + 1], row[3 * x]}), e)
             << what << ", width " << width << ", pixel " << x;
     }
 }
@@ -130,8 +131,8 @@ void ExpectColours(const std::uint8_t* row, const std::uint8_t* indexes, int wid
 // not a byte written past the row.
 TEST(ExpandRow, EachKernelGivesEveryIndexItsColourAndStopsAtTheRowsEnd)
 {
-    const std::vector<std::uint32_t> colours = RandomColours(11);
-    const TColourTables tables(colours.data());
+    const TPalette colours = RandomPalette(11);
+    const TColourTables tables(colours);
     for (const auto& kernel : ExpandRowKernels()) {
         for (int shift = 0; shift < 64; ++shift) {
             std::vector<std::uint8_t> indexes(320);
@@ -157,7 +158,7 @@ TEST(ExpandRow, EachKernelGivesEveryIndexItsColourAndStopsAtTheRowsEnd)
 
 TEST(ExpandToColours, GivesEveryPixelItsColourAndZeroPaddingWithAnyNumberOfWorkers)
 {
-    const std::vector<std::uint32_t> colours = RandomColours(13);
+    const TPalette colours = RandomPalette(13);
     const int width = 1021, height = 203;
     const std::size_t fromStride = 1024, toStride = 3 * width + 1;  // 3064 bytes: one of padding
     std::mt19937 random(14);
@@ -167,8 +168,8 @@ TEST(ExpandToColours, GivesEveryPixelItsColourAndZeroPaddingWithAnyNumberOfWorke
     for (int workers : {0, 1, 3, 7}) {
         TWorkerPool pool(workers);
         std::vector<std::uint8_t> rows(toStride * height, 0xAA);
-        ExpandToColours({indexes.data(), fromStride, width, height}, {rows.data(), toStride, width, height},
-                        TColourTables(colours.data()), pool);
+        ExpandToColours(TPixelView(indexes.data(), width, height, pf8bit, fromStride),
+                        TMutablePixelView(rows.data(), width, height, pf24bit, toStride), TColourTables(colours), pool);
         for (int y = 0; y < height; ++y) {
             ExpectColours(rows.data() + y * toStride, indexes.data() + y * fromStride, width, colours, "banded");
             ASSERT_EQ(rows[y * toStride + 3 * width], 0) << "padding of row " << y << ", " << workers << " workers";

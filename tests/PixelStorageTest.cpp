@@ -45,7 +45,7 @@ TEST(LargePicture, EachChangeOfFormatWritesEveryPixelAndZeroPadding)
     for (int y = 0; y < kHeight; ++y) {
         const std::uint8_t* row = bitmap.ScanLine(y);
         for (int x = 0; x < kWidth; ++x) {
-            const TColor c = ColorAt(original, x, y);
+            const TColor c = original.PixelColor(x, y);
             ASSERT_EQ(row[x], NearestPaletteIndex(kHalftonePalette, GetRValue(c), GetGValue(c), GetBValue(c)))
                 << x << "," << y;
         }
@@ -57,7 +57,7 @@ TEST(LargePicture, EachChangeOfFormatWritesEveryPixelAndZeroPadding)
     bitmap.SetPixelFormat(pf24bit);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x)
-            ASSERT_EQ(ColorAt(bitmap, x, y), ColorAt(indexed, x, y)) << x << "," << y;
+            ASSERT_EQ(bitmap.PixelColor(x, y), indexed.PixelColor(x, y)) << x << "," << y;
         for (std::size_t i = 3 * kWidth; i < bitmap.Stride(); ++i)
             ASSERT_EQ(bitmap.ScanLine(y)[i], 0) << "padding of row " << y;
     }

@@ -20,7 +20,7 @@ TEST_F(Scaled, TheWholeWindowDoublesAndEachPicturePixelBecomesAHardTwoByTwoBlock
     int mismatches = 0;
     for (int y = 0; y < 306; ++y)
         for (int x = 0; x < 257; ++x) {
-            const TColor c = ColorAt(picture, x, y);
+            const TColor c = picture.PixelColor(x, y);
             const QRgb expected = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
             for (int dy = 0; dy < 2; ++dy)
                 for (int dx = 0; dx < 2; ++dx)
@@ -35,7 +35,7 @@ TEST_F(Scaled, TheFillStillCoversEveryRowButTheBottomOnScreen)
     const QImage shot = Form1->Handle()->grab().toImage();
     EXPECT_EQ(shot.pixel(2 * 8, 2 * 8), qRgb(0, 0, 255));
     EXPECT_EQ(shot.pixel(2 * (8 + 256) + 1, 2 * (8 + 304) + 1), qRgb(0, 0, 255));
-    const TColor bottom = ColorAt(*Form1->Image1->Picture()->Bitmap(), 0, 305);
+    const TColor bottom = Form1->Image1->Picture()->Bitmap()->PixelColor(0, 305);
     EXPECT_EQ(shot.pixel(2 * 8, 2 * (8 + 305)), qRgb(GetRValue(bottom), GetGValue(bottom), GetBValue(bottom)));
 }
 

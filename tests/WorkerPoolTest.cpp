@@ -1,6 +1,6 @@
 // The worker pool: every part once, all of them done when Run returns, with any number of
 // workers, job after job and from several threads at once.
-#include "platform/graphics/TWorkerPool.h"
+#include "TWorkerPool.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,17 @@ box's Ctrl+C copy, the memo's lines through select-all and copy (xclip reads the
 the picture's pixels from screenshots (ImageMagick's import). The window is closed through the
 window manager (Alt+F4) and the program must exit with code 0.
 
-Usage: XServerTest.py PROGRAM STORED_PICTURE.bmp
+With --input-method, types into the list through Fcitx 5 instead: a plain "a", then 測試 in
+Zhuyin through Chewing, on a session bus and in a home of the test's own.
+
+Usage: XServerTest.py PROGRAM STORED_PICTURE.bmp [--input-method]
 Fails, never skips, when the X server cannot start."""
 
 import ctypes
 import os
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -19,7 +23,9 @@ import tempfile
 import time
 
 PROGRAM, STORED_BMP = sys.argv[1], sys.argv[2]
+INPUT_METHOD = sys.argv[3:] == ["--input-method"]
 CAPTION, BOX_CAPTION = "測試", "pixel-paths"
+SCREEN = (1280, 1024)  # openbox reserves none of it: the available area is the whole screen
 W, H = 257, 306
 PICTURE = (8, 8)  # the picture's place in the client area, as are the points below
 BUTTONS = {n: (496 + 68, top + 12) for n, top in {1: 192, 2: 128, 3: 160, 4: 224, 5: 256}.items()}
@@ -65,7 +71,7 @@ class Display:
         read, write = os.pipe()
         # -displayfd: the server picks a free display number and writes it here, then a newline,
         # once it listens. It dies if the pipe closes before the newline is written.
-        self.server = self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        self.server = self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
                                  pass_fds=(write,))
         os.close(write)
         number, deadline = b"", time.monotonic() + 20
@@ -101,8 +107,8 @@ class Display:
                     child.kill()
                     child.wait()
 
-    def run(self, *command, check=True, data=None):
-        result = subprocess.run(command, env=self.env, input=data, capture_output=True, timeout=30)
+    def run(self, *command, check=True, data=None, env=None):
+        result = subprocess.run(command, env=env or self.env, input=data, capture_output=True, timeout=30)
         if check and result.returncode != 0:
             raise Failure(f"{' '.join(command)} failed: {result.stderr.decode(errors='replace')}")
         return result.stdout.decode()
@@ -116,6 +122,16 @@ class Display:
                     if ": " in line)
         return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
                 int(info["Width"]), int(info["Height"]))
+
+    def frame(self, window):
+        """The window manager's frame around a window: its top left and size, or None before the
+        window is framed."""
+        extents = self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS", check=False)
+        if "=" not in extents:
+            return None
+        left, right, top, bottom = (int(n) for n in extents.split("=", 1)[1].split(","))
+        x, y, width, height = self.origin(window)
+        return x - left, y - top, width + left + right, height + top + bottom
 
     def screenshot(self):
         """The root window's pixels as a function of (x, y) giving (r, g, b)."""
@@ -183,11 +199,27 @@ class Window:
         """Clicks a probe and returns the text its message box copies; closes the box."""
         self.click(BUTTONS[button])
         box = poll("the message box", lambda: self.display.windows(BOX_CAPTION))[0]
+        self.expect_centred(box)
         self.display.run("xdotool", "windowactivate", "--sync", box)
         text = self.display.clipboard_after("ctrl+c")
         self.display.run("xdotool", "key", closing_key)
         poll("the message box to close", lambda: not self.display.windows(BOX_CAPTION))
         return text
+
+    def expect_centred(self, box):
+        """The box's frame, caption bar included, sits at the middle of the screen within 2 px."""
+        def off_centre(frame):
+            x, y, width, height = frame
+            return max(abs(x + width / 2 - SCREEN[0] / 2), abs(y + height / 2 - SCREEN[1] / 2))
+        try:
+            poll("the message box's frame at the middle of the screen",
+                 lambda: (frame := self.display.frame(box)) and off_centre(frame) <= 2)
+        except Failure:
+            raise Failure(f"the message box's frame is at {self.display.frame(box)} (x, y, width, height), "
+                          f"not centred on the {SCREEN[0]} x {SCREEN[1]} screen")
+        if not getattr(self, "told_centred", False):
+            print(f"ok: the message box's frame {self.display.frame(box)} is centred on the screen")
+            self.told_centred = True
 
     def fill(self, what, cell, button, bottom_row):
         """Picks a grid cell and clicks a fill button: all rows but the bottom one take the cell's
@@ -263,13 +295,100 @@ def drive(display):
     expect("exit code after Alt+F4", window.close(), 0)
 
 
+# Fcitx 5 with two input methods, the US keyboard first; Ctrl+Space switches to Chewing.
+FCITX_PROFILE = """[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=chewing
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=chewing
+Layout=
+
+[GroupOrder]
+0=Default
+"""
+
+
+def type_through_the_input_method(display):
+    """The desktop's input method reaches the program through QT_IM_MODULE. Chewing learns from
+    what is typed, so each run starts from a fresh home."""
+    home = tempfile.mkdtemp(prefix="pixel-paths-im-")
+    try:
+        os.makedirs(os.path.join(home, ".config", "fcitx5"))
+        with open(os.path.join(home, ".config", "fcitx5", "profile"), "w") as profile:
+            profile.write(FCITX_PROFILE)
+        runtime = os.path.join(home, "runtime")
+        os.mkdir(runtime, 0o700)
+        bus = os.path.join(runtime, "bus")
+        env = {**display.env, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+               "XDG_DATA_HOME": os.path.join(home, ".local", "share"), "XDG_RUNTIME_DIR": runtime,
+               "DBUS_SESSION_BUS_ADDRESS": f"unix:path={bus}"}
+        # A bus that starts no services by itself: only the Fcitx 5 started here answers.
+        config = os.path.join(home, "bus.conf")
+        with open(config, "w") as conf:
+            conf.write(f"""<busconfig><type>session</type><listen>unix:path={bus}</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>""")
+        display.start(["dbus-daemon", "--nofork", f"--config-file={config}"], env=env)
+        poll("the session bus", lambda: os.path.exists(bus))
+        # Nothing here speaks Wayland, XIM or the panels of other desktops.
+        display.start(["fcitx5", "--disable=wayland,waylandim,xim,kimpanel,notificationitem"], env=env)
+        poll("Fcitx 5 on the session bus", lambda: "true" in display.run(
+            "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus.NameHasOwner", "string:org.fcitx.Fcitx5", check=False, env=env))
+
+        def state():  # 1: the keyboard's own input method, 2: Chewing
+            return display.run("fcitx5-remote", check=False, env=env).strip()
+
+        program = display.start([PROGRAM], env={**env, "QT_IM_MODULE": "fcitx"})
+        window = Window(display, program)
+        window.click(MEMO)
+        display.run("xdotool", "key", "a", "Return")
+        display.run("xdotool", "key", "ctrl+space")
+        poll("Ctrl+Space to switch to Chewing (the program reaches Fcitx 5 only through its Qt frontend, "
+             "fcitx5-frontend-qt6, named by QT_IM_MODULE=fcitx)", lambda: state() == "2")
+        display.run("xdotool", "key", "--delay", "100", "h", "k", "4", "g", "4", "Return")  # ㄘㄜˋ ㄕˋ
+        display.run("xdotool", "key", "ctrl+space")
+        poll("Ctrl+Space to switch back to the keyboard", lambda: state() == "1")
+        # The list has the focus still (clicking it again, where the pointer already is, would
+        # keep xdotool waiting for a motion).
+        typed = display.clipboard_after("ctrl+a", "ctrl+c").split("\n")
+        expect("the list after typing a, Enter and hk4g4 through Chewing", typed, ["a", "測試"])
+        expect("exit code after Alt+F4", window.close(), 0)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def main():
+    tools = {"Xvfb": "xvfb", "openbox": "openbox", "xdotool": "xdotool", "xclip": "xclip", "xprop": "x11-utils",
+             "xwininfo": "x11-utils", "import": "imagemagick"}
+    if INPUT_METHOD:
+        tools.update({"dbus-daemon": "dbus-daemon", "dbus-send": "dbus-bin", "fcitx5": "fcitx5",
+                      "fcitx5-remote": "fcitx5"})
+    missing = [f"{tool} (Debian package {package})" for tool, package in tools.items() if not shutil.which(tool)]
+    if INPUT_METHOD:
+        # Chewing and the Qt frontend are plug-ins, not tools: ask the package manager.
+        for package in ("fcitx5-chewing", "fcitx5-frontend-qt6"):
+            status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", package], capture_output=True, text=True)
+            if "install ok installed" not in status.stdout:
+                missing.append(f"the Debian package {package}")
+    if missing:
+        print(f"X server test: needs {', '.join(missing)}; scripts/setup.sh --tests installs them", file=sys.stderr)
+        return 1
     # A stop from outside (ctest's time-out, Ctrl+C) still goes through the clean-up below.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
     display = Display()
     try:
         display.open()
-        drive(display)
+        if INPUT_METHOD:
+            type_through_the_input_method(display)
+        else:
+            drive(display)
     except (Failure, subprocess.SubprocessError, OSError) as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
         for child in display.children:

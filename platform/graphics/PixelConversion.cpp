@@ -198,12 +198,14 @@ void ReadTablesThrough()
 
 }  // namespace
 
-TColourTables::TColourTables(const std::uint32_t colours[256])
+TColourTables::TColourTables(const TPalette& palette)
 {
     for (int i = 0; i < 256; ++i) {
-        packed[i] = colours[i] & 0xFFFFFF;
-        for (int c = 0; c < 3; ++c)
-            channel[c][i] = static_cast<std::uint8_t>(colours[i] >> 8 * c);
+        const TPaletteEntry& e = palette[i];
+        packed[i] = e.peBlue | e.peGreen << 8 | e.peRed << 16;
+        channel[0][i] = e.peBlue;
+        channel[1][i] = e.peGreen;
+        channel[2][i] = e.peRed;
     }
 }
 
@@ -216,29 +218,29 @@ TWorkerPool& ConversionPool()
     return pool;
 }
 
-void MatchToHalftone(TRows<const std::uint8_t> from, TRows<std::uint8_t> to, TWorkerPool& pool)
+// Bands are runs of storage rows (bottom row first); each row's padding is zeroed after its pixels.
+void MatchToHalftone(TPixelView from, TMutablePixelView to, TWorkerPool& pool)
 {
     const TMatchRow matchRow = MatchKernels().front().row;
-    const std::size_t used = static_cast<std::size_t>(to.width);
-    InBands(to.width, to.rows, kMatchPixelsPerBand, pool, [&](int first, int end) {
+    const std::size_t used = static_cast<std::size_t>(to.Width());
+    InBands(to.Width(), to.Height(), kMatchPixelsPerBand, pool, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
-            std::uint8_t* row = to.first + y * to.stride;
-            matchRow(from.first + y * from.stride, row, to.width);
-            std::memset(row + used, 0, to.stride - used);
+            std::uint8_t* row = to.Bits() + y * to.Stride();
+            matchRow(from.Bits() + y * from.Stride(), row, to.Width());
+            std::memset(row + used, 0, to.Stride() - used);
         }
     });
 }
 
-void ExpandToColours(TRows<const std::uint8_t> from, TRows<std::uint8_t> to, const TColourTables& colours,
-                     TWorkerPool& pool)
+void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours, TWorkerPool& pool)
 {
     const TExpandRow expandRow = ExpandKernels().front().row;
-    const std::size_t used = 3 * static_cast<std::size_t>(to.width);
-    InBands(to.width, to.rows, kExpandPixelsPerBand, pool, [&](int first, int end) {
+    const std::size_t used = 3 * static_cast<std::size_t>(to.Width());
+    InBands(to.Width(), to.Height(), kExpandPixelsPerBand, pool, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
-            std::uint8_t* row = to.first + y * to.stride;
-            expandRow(from.first + y * from.stride, row, to.width, colours);
-            std::memset(row + used, 0, to.stride - used);
+            std::uint8_t* row = to.Bits() + y * to.Stride();
+            expandRow(from.Bits() + y * from.Stride(), row, to.Width(), colours);
+            std::memset(row + used, 0, to.Stride() - used);
         }
     });
 }

@@ -3,37 +3,30 @@
 // needs no clearing first.
 #pragma once
 
+#include "Palette.h"
+#include "TBitmap.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class TWorkerPool;
 
-// Rows of pixels in storage: `rows` rows of `width` pixels, `stride` bytes from one row's
-// first byte to the next one's.
-template <class Byte>
-struct TRows {
-    Byte* first;
-    std::size_t stride;
-    int width;
-    int rows;
-};
-
 // A palette as the change to 24 bits reads it: each entry as 0x00RRGGBB, and as three tables
 // of 256 bytes (blue, green, red).
 struct TColourTables {
-    explicit TColourTables(const std::uint32_t colours[256]);
+    explicit TColourTables(const TPalette& palette);
     std::uint32_t packed[256];
     alignas(64) std::uint8_t channel[3][256];
 };
 
-// 24-bit rows (blue, green, red) to the index of each pixel's nearest halftone entry:
-// exactly NearestPaletteIndex(kHalftonePalette, ...), by the tables of HalftoneTable.h.
-void MatchToHalftone(TRows<const std::uint8_t> from, TRows<std::uint8_t> to, TWorkerPool& pool);
+// 24-bit pixels (blue, green, red) to the index of each one's nearest halftone entry, into
+// `to` of the same size at 8 bits: exactly NearestPaletteIndex(kHalftonePalette, ...), by the
+// tables of HalftoneTable.h.
+void MatchToHalftone(TPixelView from, TMutablePixelView to, TWorkerPool& pool);
 
-// 8-bit rows to their palette colours at 24 bits.
-void ExpandToColours(TRows<const std::uint8_t> from, TRows<std::uint8_t> to, const TColourTables& colours,
-                     TWorkerPool& pool);
+// 8-bit pixels to their palette colours, into `to` of the same size at 24 bits.
+void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours, TWorkerPool& pool);
 
 // The pool the program's conversions use: a worker for each further processor, at most three
 // (more wake too late to take a share of a picture of this program's size). Its first call

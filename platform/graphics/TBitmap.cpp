@@ -1,8 +1,8 @@
 #include "TBitmap.h"
 
+#include "Exceptions.h"
 #include "PixelConversion.h"
-#include "TWorkerPool.h"
-#include "platform/base/Exceptions.h"
+#include "seams/TStorageFault.h"
 
 #include <cstring>
 #include <limits>
@@ -10,8 +10,6 @@
 #include <string>
 
 namespace {
-
-TStorageFault* armedFault = nullptr;
 
 using TStorage = std::vector<std::uint8_t, TPixelStorageAllocator<std::uint8_t>>;
 
@@ -33,21 +31,6 @@ TStorage AllocateRows(std::size_t stride, int height)
 
 }  // namespace
 
-TStorageFault::TStorageFault(int nth) : left_(nth), previous_(armedFault)
-{
-    armedFault = this;
-}
-
-TStorageFault::~TStorageFault()
-{
-    armedFault = previous_;
-}
-
-bool TStorageFault::Refuses()
-{
-    return armedFault && armedFault->left_ > 0 && --armedFault->left_ == 0;
-}
-
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format)
@@ -63,10 +46,6 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format)
     height_ = height;
     format_ = format;
     stride_ = stride;
-    if (format == pf8bit) {
-        palette_ = CreateHalftonePalette();
-        halftone_ = true;
-    }
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format)
@@ -75,40 +54,44 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
         return;
     const std::size_t stride = BytesPerRow(width_, format);
     TStorage bits = AllocateRows(stride, height_);
-    const TRows<const std::uint8_t> from{bits_.data(), stride_, width_, height_};
-    const TRows<std::uint8_t> to{bits.data(), stride, width_, height_};
+    const TMutablePixelView to(bits.data(), width_, height_, format, stride);
     if (format == pf8bit) {
         // A fresh palette is always the halftone one, so its tables do the matching.
-        MatchToHalftone(from, to, ConversionPool());
+        MatchToHalftone(Pixels(), to, ConversionPool());
         palette_ = CreateHalftonePalette();
-        halftone_ = true;
     } else {
-        std::uint32_t colours[256];
-        for (int i = 0; i < 256; ++i)
-            colours[i] = palette_[i].peBlue | palette_[i].peGreen << 8 | palette_[i].peRed << 16;
-        ExpandToColours(from, to, TColourTables(colours), ConversionPool());
+        ExpandToColours(Pixels(), to, TColourTables(palette_), ConversionPool());
     }
     bits_.swap(bits);
     stride_ = stride;
     format_ = format;
-    matched_ = kNoMatch;
     OnChange();
 }
 
-void TBitmap::SetPalette(const TPalette& palette)
+TColor TBitmap::PaletteColor(int index) const
 {
-    palette_ = palette;
-    halftone_ = palette == kHalftonePalette;
-    matched_ = kNoMatch;
-    OnChange();
+    if (index < 0 || index > 255)
+        throw EInvalidGraphicOperation("Palette entry " + std::to_string(index) + " is outside the entries 0 to 255");
+    return ToColor(palette_[index]);
 }
 
-std::uint8_t TBitmap::Match(std::uint32_t rgb)
+TColor TBitmap::PixelColor(int x, int y) const
 {
-    const auto r = static_cast<std::uint8_t>(rgb), g = static_cast<std::uint8_t>(rgb >> 8),
-               b = static_cast<std::uint8_t>(rgb >> 16);
-    const std::uint8_t index = halftone_ ? NearestHalftoneIndex(r, g, b) : NearestPaletteIndex(palette_, r, g, b);
-    matched_ = rgb | std::uint64_t{index} << 32;
+    if (x < 0 || x >= width_ || y < 0 || y >= height_)
+        throw EInvalidGraphicOperation("Pixel (" + std::to_string(x) + "," + std::to_string(y) +
+                                       ") is outside the picture's " + std::to_string(width_) + " x " +
+                                       std::to_string(height_) + " pixels");
+    const std::uint8_t* row = RowAt(y);
+    if (format_ == pf8bit)
+        return ToColor(palette_[row[x]]);
+    const std::uint8_t* pixel = row + 3 * static_cast<std::size_t>(x);
+    return RGB(pixel[2], pixel[1], pixel[0]);
+}
+
+std::uint8_t TBitmap::Match(TColor color)
+{
+    const std::uint8_t index = NearestHalftoneIndex(GetRValue(color), GetGValue(color), GetBValue(color));
+    matched_ = (color & 0xFFFFFF) | std::uint64_t{index} << 32;
     return index;
 }
 
