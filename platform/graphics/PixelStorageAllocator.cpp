@@ -48,5 +48,5 @@ void FreePixelBytes(void* block, std::size_t bytes) noexcept
         std::swap(bytes, keptBytes);
     }
     if (block)
-        ::operator delete(block, bytes);
+        ::operator delete(block);
 }
