@@ -129,14 +129,17 @@ constexpr TInterleave MakeInterleave()
 constexpr TInterleave kInterleave = MakeInterleave();
 
 // 64 pixels at a time. Each channel's 256-byte table is four vectors; a lookup is two two-table
-// permutes (indexes 0-127 and 128-255) and a blend on the index's top bit.
-[[gnu::target("avx512f,avx512bw,avx512vbmi")]] void ExpandRowVbmi(const std::uint8_t* from, std::uint8_t* to,
+// permutes (indexes 0-127 and 128-255) and a blend on the index's top bit. Not instrumented by
+// AddressSanitizer: its stack for use-after-return checks does not give the vectors the
+// function keeps there the 64-byte alignment their stores need. (The tests check the rows'
+// bounds themselves.)
+[[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::no_sanitize_address]] void ExpandRowVbmi(const std::uint8_t* from, std::uint8_t* to,
                                                                   int width, const TColourTables& tables)
 {
     __m512i table[3][4];
     for (int c = 0; c < 3; ++c)
         for (int q = 0; q < 4; ++q)
-            table[c][q] = _mm512_load_si512(tables.channel[c] + 64 * q);
+            table[c][q] = _mm512_loadu_si512(tables.channel[c] + 64 * q);
     __m512i blueGreen[3], red[3];
     for (int k = 0; k < 3; ++k) {
         blueGreen[k] = _mm512_load_si512(kInterleave.blueGreen[k]);

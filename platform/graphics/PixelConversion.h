@@ -17,7 +17,7 @@ class TWorkerPool;
 struct TColourTables {
     explicit TColourTables(const TPalette& palette);
     std::uint32_t packed[256];
-    alignas(64) std::uint8_t channel[3][256];
+    std::uint8_t channel[3][256];
 };
 
 // 24-bit pixels (blue, green, red) to the index of each one's nearest halftone entry, into
