@@ -4,7 +4,7 @@
 //   bare   a bare Qt window of the form's size: the floor
 //   qt     the same window as the program's, written by hand in plain Qt: a QLabel with the
 //          picture, a 4 x 4 grid, a QPlainTextEdit, five QPushButtons with the same captions
-//          and font
+//          and font, and Qt's own texts in Traditional Chinese
 //   form   the program's own window as app/main.cpp makes it; after the paint it clicks its
 //          five buttons (the message box recorded), then idles a second with the event loop
 //          running and gives the processor time that took
@@ -20,10 +20,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <algorithm>
@@ -114,6 +116,10 @@ protected:
 int HandWrittenWindow(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // Qt's own texts in Traditional Chinese, as the program has them.
+    QTranslator qtTexts;
+    if (qtTexts.load("qtbase_zh_TW", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     QWidget window;
     window.setWindowTitle(QString::fromUtf8("測試"));
     window.resize(643, 328);
