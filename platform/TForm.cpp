@@ -6,12 +6,15 @@
 #include "TImage.h"
 #include "TMemo.h"
 #include "TReader.h"
+#include "WindowPlacement.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Resources.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -67,6 +70,7 @@ void TForm::ApplyBounds()
 
 void TForm::Show()
 {
+    PlaceOnScreen();
     Handle()->show();
     // As on the classic platform, the first control in the tab order starts with the focus.
     TControl* first = nullptr;
@@ -75,6 +79,22 @@ void TForm::Show()
             first = control.get();
     if (first)
         first->Handle()->setFocus();
+}
+
+void TForm::PlaceOnScreen()
+{
+    QWidget& window = *Handle();
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(Left(), Top()));
+    if (!screen)
+        screen = window.screen();
+    if (!screen)
+        return;
+    // The window manager's frame is not known before the window is shown: the designed outer
+    // size (client area, border and caption) stands in for it.
+    const QRect area = screen->availableGeometry();
+    const TWindowPlace place =
+        PlaceWindow({Left(), Top()}, Width(), Height(), {area.x(), area.y(), area.width(), area.height()});
+    window.move(place.left, place.top);
 }
 
 void TForm::Close()
