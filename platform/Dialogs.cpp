@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -93,7 +94,10 @@ void ShowMessage(const std::string& text)
         recorder->messages_.push_back(text);
         return;
     }
-    MessageBox box(QApplication::activeWindow(), QString::fromStdString(Application->Title()),
-                   QString::fromStdString(text));
-    box.exec();
+    // The box is its window's child like any other: if that window goes while the box is open,
+    // the box goes with it and exec() returns. Otherwise it goes here.
+    QPointer<MessageBox> box = new MessageBox(QApplication::activeWindow(), QString::fromStdString(Application->Title()),
+                                              QString::fromStdString(text));
+    box->exec();
+    delete box;
 }

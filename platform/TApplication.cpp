@@ -4,10 +4,10 @@
 #include "QtColor.h"
 #include "TColorGrid.h"
 #include "TForm.h"
+#include "WindowSystem.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QPainter>
@@ -15,21 +15,10 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 
-// The Qt application, and the one-word argument list it keeps pointers into for its life.
-struct TApplication::QtState {
-    std::string programPath;
-    int argc = 1;
-    char* argv[2] = {programPath.data(), nullptr};
-    QApplication application{argc, argv};
-
-    explicit QtState(std::string path) : programPath(std::move(path)) {}
-};
-
 namespace {
-
-TApplication theApplication;
 
 // The window icon: the colour grid's 16 cells, drawn rather than loaded, so it needs no file.
 QIcon GridIcon()
@@ -53,24 +42,27 @@ std::string ExecutablePath()
 
 }  // namespace
 
-TApplication* const Application = &theApplication;
-
-TApplication::TApplication() = default;
-
-TApplication::~TApplication()
+// Made before main, never destroyed (see TApplication.h). Whatever it still holds when the
+// process ends stays reachable from here, so a leak checker sees nothing lost.
+TApplication* MakeTheApplication()
 {
-    Finalize();
+    return new TApplication;
 }
+
+TApplication* const Application = MakeTheApplication();
+
+TApplication::~TApplication() = default;
 
 void TApplication::Initialize()
 {
     if (qt_)
         return;
-    qt_ = std::make_unique<QtState>(ExecutablePath());
+    const std::string programPath = ExecutablePath();
+    if (title_.empty())
+        title_ = std::filesystem::path(programPath).filename().string();
+    qt_ = std::make_unique<TWindowSystem>(programPath, title_);
     QGuiApplication::setDesktopFileName(PIXEL_PATHS_APP_ID);
     QApplication::setWindowIcon(GridIcon());
-    if (title_.empty())
-        title_ = QFileInfo(QString::fromStdString(qt_->programPath)).fileName().toStdString();
     // Han characters take their Traditional Chinese forms wherever a font has no glyph of its
     // own, whatever the desktop's language.
     QFont font = QApplication::font();
@@ -86,9 +78,10 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
 void TApplication::Run()
 {
     if (qt_ && !terminated_ && MainForm()) {
+        qt_->NameMissingFonts(*MainForm()->Handle());
         MainForm()->Show();
         running_ = true;
-        const int code = qt_->application.exec();
+        const int code = qt_->Application().exec();
         running_ = false;
         if (!terminated_)
             exitCode_ = code;
@@ -103,7 +96,7 @@ void TApplication::Terminate(int exitCode)
     // Only a running loop is told: told before it runs, Qt would end every modal loop (a message
     // box's) at once, until the main loop had run.
     if (running_)
-        qt_->application.exit(exitCode);
+        qt_->Application().exit(exitCode);
 }
 
 void TApplication::ResetTermination()
