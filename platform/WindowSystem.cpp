@@ -70,9 +70,9 @@ void WhileStarting(QtMsgType type, const QMessageLogContext& context, const QStr
     held.push_back({type, context.file, context.function, context.category, context.line, text});
 }
 
-// Whether the connection to the display is broken for good. Qt's X11 platform checks this
-// before each round of events and ends the process with exit(1) when it is; on Wayland, Qt
-// ends the process itself with one line of its own.
+// Whether the connection to the X server is broken for good. Qt's X11 platform checks this
+// before each round of events and ends the process with exit(1) when it is. (On Wayland, Qt ends
+// the process itself with _exit(1), after a line of its own.)
 bool DisplayLost()
 {
 #if QT_CONFIG(xcb)
@@ -105,6 +105,14 @@ void WhileRunning(QtMsgType type, const QMessageLogContext& context, const QStri
         }
         return;
     }
+    // A warning that repeats the one just passed on is not said again: on Wayland, each of Qt's
+    // threads that meets the broken connection says so before Qt ends the process (_exit(1)).
+    static std::mutex lock;
+    static QString last;
+    const std::lock_guard guard(lock);
+    if (text == last)
+        return;
+    last = text;
     passOn(type, context, text);
 }
 
