@@ -5,6 +5,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-noto-cjk)
+packages+=(libxcb1-dev)  # tells whether the X server's connection broke
 # In a Wayland session the program speaks Wayland itself (it runs under X11 through Xwayland too).
 [[ -n ${WAYLAND_DISPLAY:-} ]] && packages+=(qt6-wayland)
 if [[ "${1:-}" == "--tests" ]]; then
@@ -15,6 +16,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     # The program under a headless Wayland compositor.
     packages+=(weston qt6-wayland)
     packages+=(python3)  # runs the test under the X server
+    packages+=(fonts-dejavu-core)  # a Latin-only font set, for the start-up test without CJK fonts
 elif [[ "${1:-}" == "--bench" ]]; then
     packages+=(python3-pil)  # for Pillow's figures beside ours
 fi
