@@ -23,12 +23,6 @@
 
 namespace {
 
-// Qt's message handler is a plain function, so what it needs lives here; there is one window
-// system at a time.
-std::string programTitle;
-TDisplayRequest request;
-QtMessageHandler passOn = nullptr;  // the handler ours stands in front of: Qt's own, as a rule
-
 // A message held back while Qt starts, so that a start that fails can say it in one line.
 struct HeldMessage {
     QtMsgType type;
@@ -36,38 +30,57 @@ struct HeldMessage {
     int line;
     QString text;
 };
-std::mutex heldLock;
-std::vector<HeldMessage> held;
+
+// Qt's message handler is a plain function, so what it needs lives here; there is one window
+// system at a time. Made once and never destroyed, like the application object: a handler
+// that runs while the process ends (Qt's own clean-up may log) never meets a destroyed one.
+struct Messages {
+    std::string title;
+    TDisplayRequest request;
+    QtMessageHandler passOn = nullptr;  // the handler ours stands in front of: Qt's own, as a rule
+    std::mutex lock;
+    std::vector<HeldMessage> held;
+    QString last;  // the last warning passed on while running
+    std::atomic<bool> ending{false};
+};
+
+Messages& State()
+{
+    static Messages* const state = new Messages;
+    return *state;
+}
 
 void PassOnHeldMessages()
 {
-    const std::lock_guard lock(heldLock);
-    for (const HeldMessage& message : held) {
+    Messages& state = State();
+    const std::lock_guard lock(state.lock);
+    for (const HeldMessage& message : state.held) {
         const QMessageLogContext context(message.file.isNull() ? nullptr : message.file.constData(), message.line,
                                          message.function.isNull() ? nullptr : message.function.constData(),
                                          message.category.isNull() ? nullptr : message.category.constData());
-        passOn(message.type, context, message.text);
+        state.passOn(message.type, context, message.text);
     }
-    held.clear();
+    state.held.clear();
 }
 
 // While Qt starts: no platform at all when Qt gives up (its fatal message, on which it would
 // abort) means no display could be opened.
 void WhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    Messages& state = State();
     if (type == QtFatalMsg && QGuiApplication::platformName().isEmpty()) {
-        std::cerr << CannotOpenDisplayMessage(programTitle, request) << std::endl;
+        std::cerr << CannotOpenDisplayMessage(state.title, state.request) << std::endl;
         std::fflush(nullptr);
         // Qt is half made: ending at once runs none of its clean-up on it, as its abort would not.
         std::_Exit(1);
     }
     if (type == QtFatalMsg) {
         PassOnHeldMessages();
-        passOn(type, context, text);
+        state.passOn(type, context, text);
         return;
     }
-    const std::lock_guard lock(heldLock);
-    held.push_back({type, context.file, context.function, context.category, context.line, text});
+    const std::lock_guard lock(state.lock);
+    state.held.push_back({type, context.file, context.function, context.category, context.line, text});
 }
 
 // Whether the connection to the X server is broken for good. Qt's X11 platform checks this
@@ -82,8 +95,6 @@ bool DisplayLost()
     return false;
 }
 
-std::atomic<bool> ending{false};
-
 // While the program runs: a warning that comes with the display gone is the window system's last
 // word before it ends the process (Qt's X11 platform calls exit(1), after its own line and, on
 // some paths, one from Xlib too). The program says it once in its own words and ends as the
@@ -91,15 +102,16 @@ std::atomic<bool> ending{false};
 // TApplication.h), so it is safe from inside Qt's event dispatch.
 void WhileRunning(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (ending)
+    Messages& state = State();
+    if (state.ending)
         return;
     if (type != QtDebugMsg && type != QtInfoMsg && DisplayLost()) {
         // Another thread leaves the ending to the main thread, which meets the same broken
         // connection before its next events.
-        if (QThread::currentThread() == qApp->thread() && !ending.exchange(true)) {
-            std::cerr << programTitle << ": lost the connection to the display";
-            if (request.display && !request.display->empty())
-                std::cerr << " (X server " << *request.display << ")";
+        if (QThread::currentThread() == qApp->thread() && !state.ending.exchange(true)) {
+            std::cerr << state.title << ": lost the connection to the display";
+            if (state.request.display && !state.request.display->empty())
+                std::cerr << " (X server " << *state.request.display << ")";
             std::cerr << std::endl;
             std::exit(1);
         }
@@ -107,13 +119,11 @@ void WhileRunning(QtMsgType type, const QMessageLogContext& context, const QStri
     }
     // A warning that repeats the one just passed on is not said again: on Wayland, each of Qt's
     // threads that meets the broken connection says so before Qt ends the process (_exit(1)).
-    static std::mutex lock;
-    static QString last;
-    const std::lock_guard guard(lock);
-    if (text == last)
+    const std::lock_guard lock(state.lock);
+    if (text == state.last)
         return;
-    last = text;
-    passOn(type, context, text);
+    state.last = text;
+    state.passOn(type, context, text);
 }
 
 double SmallestDevicePixelRatio()
@@ -129,10 +139,12 @@ double SmallestDevicePixelRatio()
 TWindowSystem::TWindowSystem(const std::string& programPath, const std::string& title) : programPath_(programPath)
 {
     argv_[0] = programPath_.data();
-    programTitle = title;
-    request = TDisplayRequest::FromEnvironment(argc_, argv_);
+    Messages& state = State();
+    state.title = title;
+    state.request = TDisplayRequest::FromEnvironment(argc_, argv_);
+    state.ending = false;
     // Until Qt is up, its messages are held back (and passed on once it is).
-    passOn = qInstallMessageHandler(WhileStarting);
+    state.passOn = qInstallMessageHandler(WhileStarting);
     Start();
     if (const double ratio = SmallestDevicePixelRatio(); ratio < 1) {
         // Below 1, Qt 6 scales each control's size but not its place in the window. The window
@@ -141,7 +153,7 @@ TWindowSystem::TWindowSystem(const std::string& programPath, const std::string& 
         bool given = false;
         const double global = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);
         qputenv("QT_SCALE_FACTOR", QByteArray::number((given && global > 0 ? global : 1.0) / ratio));
-        std::cerr << programTitle << ": the screen's scale factor " << ratio
+        std::cerr << state.title << ": the screen's scale factor " << ratio
                   << " is below 1, at which the window's controls are drawn out of place; it opens at scale 1"
                   << std::endl;
         Start();
@@ -157,7 +169,7 @@ void TWindowSystem::Start()
 
 TWindowSystem::~TWindowSystem()
 {
-    qInstallMessageHandler(passOn);
+    qInstallMessageHandler(State().passOn);
     application_.reset();
 }
 
@@ -171,7 +183,7 @@ void TWindowSystem::NameMissingFonts(const QWidget& window) const
         const QFontMetrics metrics(widget->font());
         for (const char32_t c : text.toUcs4())
             if (QChar::script(c) == QChar::Script_Han && !metrics.inFontUcs4(c)) {
-                std::cerr << programTitle << ": no installed font has the Han characters of the window's texts, "
+                std::cerr << State().title << ": no installed font has the Han characters of the window's texts, "
                           << "which show as boxes; install the Debian package fonts-noto-cjk" << std::endl;
                 return;
             }
