@@ -1,11 +1,15 @@
-// pixel-paths: bring up the application object, create the main window from its stored
-// description, run until it closes, end with the application's exit code.
-#include "platform/TApplication.h"
-#include "ui/Unit1.h"
+// pixel-paths: answer --help and --version; otherwise bring up the application object (Qt takes
+// its own options), create the main window from its stored description, run until it closes,
+// end with the application's exit code.
+#include "CommandLine.h"
+#include "TApplication.h"
+#include "Unit1.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    Application->Initialize();
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
+        return *answered;
+    Application->Initialize(argc, argv);
     Application->CreateForm(Form1);
     Application->Run();
     return Application->ExitCode();

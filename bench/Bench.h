@@ -1,7 +1,7 @@
 // What the benchmarks of pixel_bench share.
 #pragma once
 
-#include "platform/graphics/TBitmap.h"
+#include "TBitmap.h"
 
 // The picture stored with the program, at 24 bits.
 const TBitmap& StoredPicture();

@@ -1,8 +1,8 @@
 // The five clicks on the real form, offscreen: each handler's own work, the repaints it asks
 // for or causes, and for the listing its 256 lines. The message box is recorded, not shown.
 #include "Bench.h"
-#include "platform/Dialogs.h"
-#include "ui/Unit1.h"
+#include "seams/TMessageRecorder.h"
+#include "Unit1.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

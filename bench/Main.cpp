@@ -2,10 +2,10 @@
 // then the ratios the performance targets name. Run from the build: bench/pixel_bench.
 // --smoke (for CI): each figure once, only to see that everything runs; no figure means anything.
 #include "Bench.h"
-#include "platform/TApplication.h"
-#include "platform/base/Resources.h"
-#include "platform/graphics/BmpReader.h"
-#include "ui/Unit1.h"
+#include "TApplication.h"
+#include "Resources.h"
+#include "BmpReader.h"
+#include "Unit1.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

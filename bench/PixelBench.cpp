@@ -1,7 +1,7 @@
 // The pixel paths on the stored picture, and their peers: a memcpy of the picture, Qt's own
 // conversion and pixel set, the exhaustive search per pixel, and a loop of plain stores.
 #include "Bench.h"
-#include "ui/Unit1.h"
+#include "Unit1.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -17,8 +17,8 @@ QImage StoredAsQImage()
     QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x) {
-            const std::uint8_t* p = picture.ScanLine(y) + 3 * x;
-            image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+            const TColor c = picture.PixelColor(x, y);
+            image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
         }
     return image;
 }
@@ -26,18 +26,21 @@ QImage StoredAsQImage()
 QList<QRgb> HalftoneColorTable()
 {
     QList<QRgb> table;
-    for (const TPaletteEntry& e : kHalftonePalette)
-        table.push_back(qRgb(e.peRed, e.peGreen, e.peBlue));
+    for (const TPaletteEntry& e : kHalftonePalette) {
+        const TColor c = ToColor(e);
+        table.push_back(qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
     return table;
 }
 
 void BM_MemcpyFloor(benchmark::State& state)
 {
     const TBitmap& picture = StoredPicture();
-    const std::size_t size = picture.Stride() * picture.Height();
+    const TPixelView pixels = picture.Pixels();
+    const std::size_t size = pixels.ByteCount();
     std::vector<std::uint8_t> copy(size);
     for (auto _ : state) {
-        std::memcpy(copy.data(), picture.ScanLine(picture.Height() - 1), size);
+        std::memcpy(copy.data(), pixels.Bits(), size);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
@@ -155,7 +158,7 @@ void BM_Fill24_PlainStores(benchmark::State& state)
     TBitmap bitmap = StoredPicture();
     const int H = bitmap.Height();
     const int W = bitmap.Width();
-    std::uint8_t* bottomRow = bitmap.ScanLine(H - 1);
+    std::uint8_t* bottomRow = bitmap.Pixels().Bits();
     for (auto _ : state) {
         for (int y = 0; y < H - 1; ++y)
             for (int x = 0; x < W; ++x)

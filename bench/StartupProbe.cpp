@@ -3,9 +3,9 @@
 // clicks its five buttons (the message box recorded); the bare window does nothing more. Each
 // ends by writing its peak resident memory in kilobytes. pixel_bench starts it and times the
 // first line.
-#include "platform/Dialogs.h"
-#include "platform/TApplication.h"
-#include "ui/Unit1.h"
+#include "seams/TMessageRecorder.h"
+#include "TApplication.h"
+#include "Unit1.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
                 button->Click();
                 QApplication::processEvents();
             }
-            Application->Terminate();
+            Form1->Handle()->close();  // the last window closed ends the loop
         });
         Form1->Handle()->installEventFilter(&painted);
         Application->Run();

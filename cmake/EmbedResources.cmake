@@ -1,6 +1,6 @@
 # Run as a script: cmake -DOUTPUT=file.cpp -DINPUTS="a;b" -P EmbedResources.cmake
 # Writes a C++ table of the inputs' bytes, each named by its file name.
-set(body "// Generated from the files in resources/; do not edit.\n#include \"platform/base/Resources.h\"\n\nnamespace {\n")
+set(body "// Generated from the files in resources/; do not edit.\n#include \"Resources.h\"\n\nnamespace {\n")
 set(table "")
 set(n 0)
 foreach(input IN LISTS INPUTS)

@@ -1,8 +1,8 @@
 // ParseDescription on any text: it builds a tree or throws EParserError at a line and column
 // inside the text, with a reason. A tree it builds, written out again, reads back the same.
 #include "FuzzCheck.h"
-#include "platform/base/Description.h"
-#include "platform/base/Exceptions.h"
+#include "Description.h"
+#include "Exceptions.h"
 
 #include <algorithm>
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kSource = "Fuzz.dfm";
+const std::string kSource = "Fuzz.window";
 
 std::string Quoted(const std::string& text)
 {

@@ -4,8 +4,8 @@
 // Input: one byte for the argument count (modulo 5), eight little-endian bytes per argument, then
 // the format text.
 #include "FuzzCheck.h"
-#include "platform/base/Exceptions.h"
-#include "platform/base/Format.h"
+#include "Exceptions.h"
+#include "Format.h"
 
 #include <array>
 #include <cstdio>

@@ -8,23 +8,41 @@ scale=${2:-1}
 program=build/default/pixel-paths
 [[ -x $program ]] || scripts/build.sh
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 $((1600 * scale))x$((1000 * scale))x24 -nolisten tcp >/dev/null 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
-for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$display openbox >/dev/null 2>&1 &
-sleep 0.5
-DISPLAY=$display QT_SCALE_FACTOR=$scale "$program" >/dev/null 2>&1 &
-app=$!
-window=
-for _ in $(seq 100); do
-    window=$(DISPLAY=$display xdotool search --onlyvisible --name '^測試$' 2>/dev/null | head -1) && [[ -n $window ]] && break
+started=()
+stop() {
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do kill "${started[i]}" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+trap stop EXIT
+# poll WHAT COMMAND...: runs the command every tenth of a second until it succeeds (10 s at most).
+poll() {
+    local what=$1
+    shift
+    for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    echo "$what did not come" >&2
+    exit 1
+}
+
+# The server picks a free display and writes its number once it listens.
+exec {fd}< <(Xvfb -displayfd 1 -screen 0 $((1600 * scale))x$((1000 * scale))x24 -nolisten tcp 2>/dev/null)
+started+=($!)
+read -r -t 20 number <&"$fd" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$number
+openbox >/dev/null 2>&1 &
+started+=($!)
+poll "the window manager" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+QT_SCALE_FACTOR=$scale "$program" >/dev/null 2>&1 &
+started+=($!)
+poll "the window" bash -c 'xdotool search --onlyvisible --name "^測試$" | grep -q .'
+window=$(xdotool search --onlyvisible --name '^測試$' | head -1)
+# The first paint has landed once two screenshots a moment apart agree.
+previous=
+for _ in $(seq 50); do
+    shot=$(import -frame -window "$window" rgb:- | md5sum)
+    [[ $shot == "$previous" ]] && break
+    previous=$shot
     sleep 0.1
 done
-[[ -n $window ]] || { echo "the window did not appear" >&2; exit 1; }
-sleep 0.5  # let the first paint land
 mkdir -p "$(dirname "$output")"
-DISPLAY=$display import -frame -window "$window" "$output"
-kill $app
+import -frame -window "$window" "$output"
 echo "wrote $output"

@@ -1,28 +1,32 @@
 #!/usr/bin/env bash
-# Installs from Debian 12 what building (with --tests, testing; with --bench, benchmarking)
-# needs and is missing.
-# Uses sudo when not root. Installs nothing when everything is there.
+# Installs from Debian 12 what building the program needs and is missing; with --tests, also what
+# building and running every test needs (--coverage: and measuring what they run); with --bench,
+# what the benchmark needs; with --fuzz, what the fuzz targets need. Installs nothing when everything is there. Uses sudo when not root;
+# without root or sudo, says which packages to install and exits 1.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-noto-cjk)
+# The program: compiler, build tools, Qt, the Traditional Chinese glyphs, the icon's renderer.
+packages=(cmake ninja-build g++ qt6-base-dev fonts-noto-cjk librsvg2-bin)
 packages+=(libxcb1-dev)  # tells whether the X server's connection broke
 # In a Wayland session the program speaks Wayland itself (it runs under X11 through Xwayland too).
 [[ -n ${WAYLAND_DISPLAY:-} ]] && packages+=(qt6-wayland)
-if [[ "${1:-}" == "--tests" ]]; then
-    # The screenshot and the tests under a real X server.
-    packages+=(xvfb xauth openbox xdotool xclip x11-utils imagemagick)
-    # Validating the installed files and building the .deb.
-    packages+=(desktop-file-utils appstream dpkg-dev file)
-    # The program under a headless Wayland compositor.
-    packages+=(weston qt6-wayland)
-    packages+=(python3)  # runs the test under the X server
-    packages+=(fonts-dejavu-core)  # a Latin-only font set, for the start-up test without CJK fonts
-elif [[ "${1:-}" == "--bench" ]]; then
-    packages+=(python3-pil)  # for Pillow's figures beside ours
-fi
-if [[ "${1:-}" == "--tests" || "${1:-}" == "--fuzz" ]]; then
-    packages+=(clang-14 libclang-rt-14-dev)  # libFuzzer and clang's sanitizer runtimes
-fi
+case "${1:-}" in
+--tests | --coverage)
+    packages+=(libgtest-dev libbenchmark-dev)  # the suites; the benchmark builds and smoke-runs
+    packages+=(xvfb xauth openbox xdotool xclip x11-utils imagemagick)  # under a real X server
+    packages+=(desktop-file-utils appstream man-db)  # validating the installed files
+    packages+=(dpkg-dev file binutils lintian)       # building, reading and checking the .deb
+    packages+=(weston qt6-wayland)                   # under a headless Wayland compositor
+    packages+=(python3)                              # runs the test under the X server
+    packages+=(fonts-dejavu-core)                    # Latin fonts only, for the start-up test
+    packages+=(clang-14 libclang-rt-14-dev)          # libFuzzer and clang's sanitizer runtimes
+    [[ $1 == --coverage ]] && packages+=(gcovr)
+    ;;
+--bench) packages+=(libgtest-dev libbenchmark-dev python3-pil) ;;  # Pillow's figures beside ours
+--fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+"") ;;
+*) echo "usage: $0 [--tests | --coverage | --bench | --fuzz]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -31,7 +35,15 @@ done
 ((${#missing[@]} == 0)) && exit 0
 
 sudo=()
-((EUID != 0)) && sudo=(sudo)
+if ((EUID != 0)); then
+    if ! command -v sudo >/dev/null; then
+        echo "These Debian packages are missing: ${missing[*]}" >&2
+        echo "Install them as root, then run this again:" >&2
+        echo "    su -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'" >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,9 +1,12 @@
+#include "Expect.h"
 #include "PixelHelpers.h"
-#include "platform/base/Exceptions.h"
+#include "Exceptions.h"
+#include "seams/TStorageFault.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -30,21 +33,56 @@ TEST(BitmapLayout, RowsArePaddedToFourBytesAndStoredBottomUp)
     }
 }
 
-TEST(BitmapLayout, AScanLineOutsideThePictureIsAnError)
+TEST(BitmapLayout, ThePixelViewIsTheStorageTheScanLinesReach)
+{
+    for (TPixelFormat format : {pf24bit, pf8bit}) {
+        TBitmap bitmap(5, 3, format);
+        const TMutablePixelView pixels = bitmap.Pixels();
+        EXPECT_EQ(pixels.Width(), 5);
+        EXPECT_EQ(pixels.Height(), 3);
+        EXPECT_EQ(pixels.Format(), format);
+        EXPECT_EQ(pixels.Stride(), bitmap.Stride());
+        EXPECT_EQ(pixels.ByteCount(), 3 * bitmap.Stride());
+        EXPECT_EQ(pixels.Bits(), bitmap.ScanLine(2));  // storage starts with the bottom row
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(pixels.Row(row), bitmap.ScanLine(row)) << row;
+        pixels.Row(0)[0] = 9;  // the view writes the picture itself
+        EXPECT_EQ(bitmap.ScanLine(0)[0], 9);
+        const TPixelView reading = std::as_const(bitmap).Pixels();
+        EXPECT_EQ(reading.Bits(), pixels.Bits());
+    }
+}
+
+TEST(BitmapLayout, AScanLineOrAPixelOutsideThePictureIsAnError)
 {
     TBitmap bitmap(5, 3);
     const TBitmap& constant = bitmap;
     for (int row : {-1, 3, 4, INT_MIN, INT_MAX}) {
-        EXPECT_THROW(bitmap.ScanLine(row), EInvalidGraphicOperation) << row;
-        try {
-            constant.ScanLine(row);
-            ADD_FAILURE() << row;
-        } catch (const EInvalidGraphicOperation& error) {
-            EXPECT_NE(std::string(error.what()).find(std::to_string(row)), std::string::npos) << error.what();
-        }
+        SCOPED_TRACE(row);
+        ExpectThrowSaying<EInvalidGraphicOperation>([&] { bitmap.ScanLine(row); }, "Scan line " + std::to_string(row));
+        ExpectThrowSaying<EInvalidGraphicOperation>([&] { constant.ScanLine(row); }, "Scan line " + std::to_string(row));
     }
-    EXPECT_THROW(TBitmap().ScanLine(0), EInvalidGraphicOperation);
-    EXPECT_THROW(TBitmap(-1, 2), EInvalidGraphicOperation);
+    ExpectThrowSaying<EInvalidGraphicOperation>([] { TBitmap().ScanLine(0); }, "a picture with no rows");
+    ExpectThrowSaying<EInvalidGraphicOperation>([] { TBitmap(-1, 2); }, "-1 x 2");
+    ExpectThrowSaying<EOutOfResources>([] { TBitmap(INT_MAX, INT_MAX); }, "is too large");
+    for (auto [x, y] : {std::pair{-1, 0}, {5, 0}, {0, -1}, {0, 3}})
+        ExpectThrowSaying<EInvalidGraphicOperation>([&] { bitmap.PixelColor(x, y); },
+                                                    "(" + std::to_string(x) + "," + std::to_string(y) + ") is outside");
+    for (int index : {-1, 256})
+        ExpectThrowSaying<EInvalidGraphicOperation>([&] { bitmap.PaletteColor(index); },
+                                                    "Palette entry " + std::to_string(index));
+}
+
+TEST(BitmapLayout, TheColourAtAPointReadsThroughThePaletteAt8Bits)
+{
+    TBitmap bitmap = Picture24(5, 3, Gradient);
+    EXPECT_EQ(bitmap.PixelColor(4, 2), Gradient(4, 2));
+    bitmap.SetPixelFormat(pf8bit);
+    bitmap.ScanLine(2)[4] = 190;
+    EXPECT_EQ(bitmap.PixelColor(4, 2), RGB(255, 0, 0));
+    EXPECT_EQ(bitmap.PaletteColor(190), RGB(255, 0, 0));
+    EXPECT_EQ(bitmap.PaletteColor(0), clBlack);
+    EXPECT_EQ(bitmap.PaletteColor(255), clWhite);
 }
 
 TEST(CanvasPixelSet, At24BitsStoresTheColourAsBlueGreenRed)
@@ -58,7 +96,7 @@ TEST(CanvasPixelSet, At24BitsStoresTheColourAsBlueGreenRed)
     EXPECT_EQ((std::vector<int>{corner[0], corner[1], corner[2]}), (std::vector<int>{50, 100, 200}));
     // The top byte of a colour is not a channel.
     bitmap.Canvas().SetPixel(1, 1, static_cast<TColor>(0x7F000000 | RGB(1, 2, 3)));
-    EXPECT_EQ(ColorAt(bitmap, 1, 1), RGB(1, 2, 3));
+    EXPECT_EQ(bitmap.PixelColor(1, 1), RGB(1, 2, 3));
 }
 
 TEST(CanvasPixelSet, APointOutsideThePictureChangesNothing)
@@ -82,9 +120,7 @@ TEST(CanvasPixelSet, At8BitsStoresTheNearestIndexForEachColour)
         bitmap.Canvas().SetPixel(x, 1, colours[x]);
     const std::uint8_t* row = bitmap.ScanLine(1);
     for (int x = 0; x < 5; ++x)
-        EXPECT_EQ(row[x], NearestPaletteIndex(kHalftonePalette, GetRValue(colours[x]), GetGValue(colours[x]),
-                                              GetBValue(colours[x])))
-            << x;
+        EXPECT_EQ(row[x], NearestHalftone(colours[x])) << x;
     EXPECT_EQ(row[0], 15);
     EXPECT_EQ(row[3], 245);
 }
@@ -97,26 +133,30 @@ TEST(PixelFormat, To8BitsTakesAFreshHalftonePaletteAndTheNearestIndexPerPixel)
     EXPECT_EQ(bitmap.Palette(), CreateHalftonePalette());
     EXPECT_EQ(bitmap.Stride(), 8u);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) {
-            const TColor c = Gradient(x, y);
-            EXPECT_EQ(bitmap.ScanLine(y)[x], NearestPaletteIndex(kHalftonePalette, GetRValue(c), GetGValue(c), GetBValue(c)))
-                << x << "," << y;
-        }
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(bitmap.ScanLine(y)[x], NearestHalftone(Gradient(x, y))) << x << "," << y;
 }
 
-TEST(PixelFormat, To24BitsGivesEachPixelItsPaletteColour)
+TEST(PixelFormat, To24BitsGivesEachPixelItsPaletteColourAndZeroPadding)
 {
-    TBitmap bitmap(5, 3, pf8bit);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x)
-            bitmap.ScanLine(y)[x] = static_cast<std::uint8_t>(50 * y + 11 * x);
-    bitmap.SetPixelFormat(pf24bit);
-    EXPECT_EQ(bitmap.Stride(), 16u);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) {
-            const TPaletteEntry& e = kHalftonePalette[50 * y + 11 * x];
-            EXPECT_EQ(ColorAt(bitmap, x, y), RGB(e.peRed, e.peGreen, e.peBlue)) << x << "," << y;
+    // Every width from 1 to 9 ends its rows on another byte of a 4-pixel group and of the
+    // padding; a store running past a row would show in the next one or in the padding.
+    for (int width = 1; width <= 9; ++width) {
+        SCOPED_TRACE(width);
+        TBitmap bitmap(width, 3, pf8bit);
+        auto index = [width](int x, int y) { return static_cast<std::uint8_t>(37 * y + 101 * x + width); };
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x)
+                bitmap.ScanLine(y)[x] = index(x, y);
+        bitmap.SetPixelFormat(pf24bit);
+        EXPECT_EQ(bitmap.Stride(), BytesPerRow(width, pf24bit));
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(bitmap.PixelColor(x, y), Halftone(index(x, y))) << x << "," << y;
+            for (std::size_t i = 3 * width; i < bitmap.Stride(); ++i)
+                ASSERT_EQ(bitmap.ScanLine(y)[i], 0) << "padding of row " << y;
         }
+    }
 }
 
 TEST(PixelFormat, TheFormatItHasAlreadyChangesNothing)
@@ -148,11 +188,8 @@ TEST(PixelFormat, ARoundTripKeepsOnlyTheNearestHalftoneColours)
     bitmap.SetPixelFormat(pf8bit);
     bitmap.SetPixelFormat(pf24bit);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) {
-            const TColor c = Gradient(x, y);
-            const TPaletteEntry& e = kHalftonePalette[NearestPaletteIndex(kHalftonePalette, GetRValue(c), GetGValue(c), GetBValue(c))];
-            EXPECT_EQ(ColorAt(bitmap, x, y), RGB(e.peRed, e.peGreen, e.peBlue));
-        }
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(bitmap.PixelColor(x, y), Halftone(NearestHalftone(Gradient(x, y))));
 }
 
 TEST(PixelFormat, ThePixelSetFollowsAFormatChange)
@@ -161,10 +198,10 @@ TEST(PixelFormat, ThePixelSetFollowsAFormatChange)
     bitmap.Canvas().SetPixel(0, 0, RGB(100, 100, 100));  // matched and remembered at 8 bits
     bitmap.SetPixelFormat(pf24bit);
     bitmap.Canvas().SetPixel(1, 0, RGB(100, 100, 100));
-    EXPECT_EQ(ColorAt(bitmap, 1, 0), RGB(100, 100, 100));
+    EXPECT_EQ(bitmap.PixelColor(1, 0), RGB(100, 100, 100));
     bitmap.SetPixelFormat(pf8bit);
     bitmap.Canvas().SetPixel(2, 0, RGB(100, 100, 100));
-    EXPECT_EQ(bitmap.ScanLine(0)[2], NearestPaletteIndex(kHalftonePalette, 100, 100, 100));
+    EXPECT_EQ(bitmap.ScanLine(0)[2], NearestHalftone(RGB(100, 100, 100)));
 }
 
 TEST(PixelFormat, StorageThatCannotBeHadLeavesThePictureAsItWas)
@@ -187,12 +224,7 @@ TEST(PixelFormat, StorageThatCannotBeHadLeavesThePictureAsItWas)
         const TPalette palette = bitmap.Palette();
         {
             TStorageFault fault(1);
-            try {
-                bitmap.SetPixelFormat(c.to);
-                ADD_FAILURE() << "the change went through";
-            } catch (const EOutOfResources& error) {
-                EXPECT_STREQ(error.what(), c.message);
-            }
+            ExpectThrowSaying<EOutOfResources>([&] { bitmap.SetPixelFormat(c.to); }, c.message);
             EXPECT_TRUE(fault.Fired());
         }
         EXPECT_EQ(bitmap.PixelFormat(), c.from);
@@ -233,7 +265,7 @@ TEST(Bitmap, ACopyHasItsOwnPixelsAndNoListener)
     TBitmap copy = original;
     copy.Canvas().SetPixel(0, 0, clWhite);
     copy.SetPixelFormat(pf8bit);
-    EXPECT_EQ(ColorAt(original, 0, 0), Gradient(0, 0));
+    EXPECT_EQ(original.PixelColor(0, 0), Gradient(0, 0));
     EXPECT_EQ(original.PixelFormat(), pf24bit);
     EXPECT_EQ(changes, 0);
 }

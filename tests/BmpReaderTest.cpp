@@ -1,7 +1,8 @@
 #include "PixelHelpers.h"
-#include "platform/base/Exceptions.h"
-#include "platform/base/Resources.h"
-#include "platform/graphics/BmpReader.h"
+#include "Exceptions.h"
+#include "Expect.h"
+#include "Resources.h"
+#include "BmpReader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> StoredPicture()
+std::vector<std::uint8_t> StoredFile()
 {
     const auto bytes = FindResource("portrait.bmp");
     return {bytes.begin(), bytes.end()};
@@ -24,14 +25,14 @@ void Put32(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value)
 
 TEST(BmpReader, ReadsTheStoredPicture)
 {
-    const std::vector<std::uint8_t> file = StoredPicture();
+    const std::vector<std::uint8_t> file = StoredFile();
     ASSERT_EQ(file.size(), 236286u);
     const TBitmap bitmap = ReadBmp(file);
     EXPECT_EQ(bitmap.Width(), 257);
     EXPECT_EQ(bitmap.Height(), 306);
     EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
     for (auto [x, y] : {std::pair{0, 0}, {256, 0}, {0, 305}, {256, 305}})
-        EXPECT_EQ(ColorAt(bitmap, x, y), RGB(254, 246, 249)) << x << "," << y;
+        EXPECT_EQ(bitmap.PixelColor(x, y), RGB(254, 246, 249)) << x << "," << y;
     // The file's rows are bottom-up too: its first stored row is the picture's bottom row.
     for (int y : {0, 150, 305}) {
         const std::uint8_t* stored = file.data() + 54 + (305 - y) * 772;
@@ -41,7 +42,7 @@ TEST(BmpReader, ReadsTheStoredPicture)
 
 TEST(BmpReader, ReadsTopDownRowsInTheirOrder)
 {
-    const std::vector<std::uint8_t> bottomUp = StoredPicture();
+    const std::vector<std::uint8_t> bottomUp = StoredFile();
     std::vector<std::uint8_t> topDown = bottomUp;
     Put32(topDown, 22, static_cast<std::uint32_t>(-306));
     for (int stored = 0; stored < 306; ++stored)
@@ -66,8 +67,8 @@ TEST(BmpReader, ReadsAPaddedOddWidthWithAColourTableGap)
     std::memcpy(file.data() + 70, bottom, 9);
     std::memcpy(file.data() + 82, top, 9);
     const TBitmap bitmap = ReadBmp(file);
-    EXPECT_EQ(ColorAt(bitmap, 0, 0), RGB(30, 20, 10));
-    EXPECT_EQ(ColorAt(bitmap, 2, 1), RGB(9, 8, 7));
+    EXPECT_EQ(bitmap.PixelColor(0, 0), RGB(30, 20, 10));
+    EXPECT_EQ(bitmap.PixelColor(2, 1), RGB(9, 8, 7));
 }
 
 struct Damage {
@@ -80,16 +81,11 @@ class DamagedBmp : public testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedBmp, IsRefusedWithAReason)
 {
-    std::vector<std::uint8_t> file = StoredPicture();
+    std::vector<std::uint8_t> file = StoredFile();
     GetParam().apply(file);
     // A fresh copy of exactly the damaged bytes, so a read past them is a sanitizer error.
     const std::vector<std::uint8_t> exact(file.begin(), file.end());
-    try {
-        ReadBmp(exact);
-        FAIL() << "read without an error";
-    } catch (const EInvalidGraphic& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().says), std::string::npos) << error.what();
-    }
+    ExpectThrowSaying<EInvalidGraphic>([&] { ReadBmp(exact); }, GetParam().says);
 }
 
 INSTANTIATE_TEST_SUITE_P(

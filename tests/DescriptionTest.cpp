@@ -1,6 +1,7 @@
-#include "platform/base/Description.h"
-#include "platform/base/Exceptions.h"
-#include "platform/base/Resources.h"
+#include "Description.h"
+#include "Exceptions.h"
+#include "Expect.h"
+#include "Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ const DescProperty* Find(const DescObject& object, const std::string& name)
 
 TEST(Description, TheStoredOneHoldsTheFormAndItsControlsInCreationOrder)
 {
-    const DescObject form = ParseDescription(FindResourceText("Unit1.dfm"), "Unit1.dfm");
+    const DescObject form = ParseDescription(FindResourceText("Unit1.window"), "Unit1.window");
     EXPECT_EQ(form.name, "Form1");
     EXPECT_EQ(form.className, "TForm1");
     ASSERT_NE(Find(form, "Caption"), nullptr);
@@ -29,6 +30,34 @@ TEST(Description, TheStoredOneHoldsTheFormAndItsControlsInCreationOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"Image1:TImage", "Button1:TButton", "Button2:TButton", "Button3:TButton",
                                                "Button4:TButton", "ColorGrid1:TColorGrid", "Button5:TButton",
                                                "Memo1:TMemo"}));
+}
+
+TEST(Description, StringsHoldTwoThreeAndFourByteCharactersAndCodePoints)
+{
+    const struct {
+        const char* name;
+        const char* value;
+        const char* text;
+    } cases[] = {
+        {"twoBytes", "'café'", "café"},
+        {"threeBytes", "'測試'", "測試"},
+        {"fourBytes", "'\xf0\x9f\x8e\xa8'", "\xf0\x9f\x8e\xa8"},
+        {"codesOfEachLength", "#65#233#28204#127912", "Aé測\xf0\x9f\x8e\xa8"},
+        {"highestCode", "#1114111", "\xf4\x8f\xbf\xbf"},
+        {"quoteInside", "'it''s'", "it's"},
+        {"partsJoined", "'a'#10'b'", "a\nb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DescObject object = ParseDescription(std::string("object A: TB\n  S = ") + c.value + "\nend\n", "t");
+        ASSERT_EQ(object.properties.size(), 1u);
+        EXPECT_EQ(object.properties[0].value.kind, DescValue::Kind::String);
+        EXPECT_EQ(object.properties[0].value.text, c.text);
+    }
+    // Columns count characters, not bytes: the property after a four-byte one starts at column 11.
+    const DescObject object = ParseDescription("object A: TB\n  S = '\xf0\x9f\x8e\xa8' T = 1\nend\n", "t");
+    ASSERT_EQ(object.properties.size(), 2u);
+    EXPECT_EQ(object.properties[1].at.column, 11);
 }
 
 TEST(Description, ReadsEachKindOfValue)
@@ -69,16 +98,12 @@ class MalformedDescription : public testing::TestWithParam<Malformed> {};
 TEST_P(MalformedDescription, NamesTheLineAndColumnAtFault)
 {
     const Malformed& c = GetParam();
-    try {
-        ParseDescription(c.text, "Unit1.dfm");
-        FAIL() << "parsed without an error";
-    } catch (const EParserError& error) {
-        EXPECT_EQ(error.Line(), c.line) << error.what();
-        EXPECT_EQ(error.Column(), c.column) << error.what();
-        const std::string message = error.what();
-        EXPECT_EQ(message.rfind("Unit1.dfm:" + std::to_string(c.line) + ":", 0), 0u) << message;
-        EXPECT_NE(message.find(c.says), std::string::npos) << message;
-    }
+    const auto error = ExpectThrowSaying<EParserError>([&] { ParseDescription(c.text, "Unit1.window"); }, c.says);
+    if (!error)
+        return;
+    EXPECT_EQ(error->Line(), c.line) << error->what();
+    EXPECT_EQ(error->Column(), c.column) << error->what();
+    EXPECT_EQ(std::string(error->what()).rfind("Unit1.window:" + std::to_string(c.line) + ":", 0), 0u) << error->what();
 }
 
 const Malformed kMalformed[] = {
@@ -94,6 +119,15 @@ const Malformed kMalformed[] = {
         Malformed{"surrogate", "object A: TB\n  X = #55296\nend", 2, 13, "surrogate"},
         Malformed{"openSet", "object A: TB\n  X = [a b]\nend", 2, 10, "','"},
         Malformed{"badUtf8", "object A: TB\n  X = '\xff'\nend", 2, 8, "UTF-8"},
+        Malformed{"utf8CutByTheEnd", "object A: TB\n  X = '\xe6", 2, 8, "UTF-8"},
+        Malformed{"minusWithoutDigits", "object A: TB\n  X = -a\nend", 2, 8, "digits"},
+        Malformed{"elevenDigits", "object A: TB\n  X = 21474836480\nend", 2, 17, "32 bits"},
+        Malformed{"cutUtf8", "object A: TB\n  X = '\xe6\xb8'\nend", 2, 8, "UTF-8"},
+        Malformed{"overlongUtf8", "object A: TB\n  X = '\xc0\xaf'\nend", 2, 8, "UTF-8"},
+        Malformed{"surrogateInUtf8", "object A: TB\n  X = '\xed\xa0\x80'\nend", 2, 8, "UTF-8"},
+        Malformed{"aboveUnicodeInUtf8", "object A: TB\n  X = '\xf4\x90\x80\x80'\nend", 2, 8, "UTF-8"},
+        Malformed{"hashWithoutCode", "object A: TB\n  X = #\nend", 2, 8, "character code after '#'"},
+        Malformed{"codeAboveUnicode", "object A: TB\n  X = #1114112\nend", 2, 14, "above 1114111"},
         Malformed{"columnsCountCharacters", "object A: TB\n  X = '測試' ?\nend", 2, 12, "property name"},
         Malformed{"textAfterEnd", "object A: TB\nend\nend", 3, 1, "end of the description"},
         Malformed{"tooDeep",

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -24,6 +25,19 @@ TEST_F(Desktop, EveryControlHasAnAccessibleName)
     EXPECT_EQ(NameOf(Form1->Handle()).toStdString(), "測試");
 }
 
+// The window carries the desktop icon's drawing: the grid with blue cell 12 marked, at the sizes
+// it is installed at.
+TEST_F(Desktop, TheWindowsIconIsTheDesktopIconsDrawing)
+{
+    const QIcon icon = QApplication::windowIcon();
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{48, 48}, {256, 256}}));
+    const QImage large = icon.pixmap(QSize(256, 256)).toImage();
+    ASSERT_EQ(large.size(), QSize(256, 256));
+    EXPECT_EQ(large.pixel(44, 212), qRgb(0, 0, 255));    // cell 12, inside its frame
+    EXPECT_EQ(large.pixel(212, 44), qRgb(128, 128, 0));  // cell 3
+    EXPECT_EQ(qAlpha(large.pixel(0, 0)), 0);             // the rounded corner is clear
+}
+
 TEST_F(Desktop, EachGridCellSaysItsColourAndWhetherItIsTheForeground)
 {
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(Form1->ColorGrid1->Handle());
@@ -34,7 +48,22 @@ TEST_F(Desktop, EachGridCellSaysItsColourAndWhetherItIsTheForeground)
     EXPECT_TRUE(grid->child(12)->state().selected);
     EXPECT_FALSE(grid->child(3)->state().selected);
     EXPECT_EQ(grid->indexOfChild(grid->child(7)), 7);
-    EXPECT_EQ(grid->child(5)->parent(), grid);
+    EXPECT_EQ(grid->indexOfChild(grid), -1);
+    EXPECT_EQ(grid->child(16), nullptr);
+    // A cell is a leaf of the grid, in the grid's window.
+    QAccessibleInterface* cell = grid->child(5);
+    EXPECT_EQ(cell->parent(), grid);
+    EXPECT_TRUE(cell->isValid());
+    EXPECT_EQ(cell->object(), nullptr);  // a cell is drawn by the grid, not a widget of its own
+    EXPECT_EQ(cell->role(), QAccessible::ListItem);
+    EXPECT_EQ(cell->childCount(), 0);
+    EXPECT_EQ(cell->child(0), nullptr);
+    EXPECT_EQ(cell->indexOfChild(grid), -1);
+    EXPECT_EQ(cell->childAt(0, 0), nullptr);
+    EXPECT_EQ(cell->window(), Form1->Handle()->windowHandle());
+    cell->setText(QAccessible::Name, "x");  // a cell's name is its colour's, not to be set
+    EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), "紅 128 綠 0 藍 128");
+    EXPECT_EQ(cell->text(QAccessible::Description), QString());
 
     Form1->ColorGrid1->Handle()->setFocus();
     QTest::keyClick(Form1->ColorGrid1->Handle(), Qt::Key_Right);

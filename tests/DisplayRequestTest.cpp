@@ -1,6 +1,6 @@
 // What the program says when no display opens: what it tried, from the environment and Qt's
 // own arguments, and what to set.
-#include "platform/DisplayRequest.h"
+#include "DisplayRequest.h"
 
 #include <gtest/gtest.h>
 

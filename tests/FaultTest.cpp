@@ -1,8 +1,10 @@
 // Faults: pixel storage that cannot be had in the middle of a click, and a window description
 // that cannot be read at start-up.
 #include "FormFixture.h"
+#include "Exceptions.h"
 #include "PixelHelpers.h"
-#include "platform/base/Resources.h"
+#include "Resources.h"
+#include "seams/TStorageFault.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -10,7 +12,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -74,20 +80,13 @@ protected:
     // A fresh window with the case's scene set, the message boxes so far forgotten.
     void StartScene()
     {
-        TearDown();
-        SetUp();
+        OpenWindow();
         for (ButtonField button : GetParam().scene)
             Click(button);
         messages_.Clear();
     }
 
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        for (int i = 0; i < Form1->Memo1->Lines()->Count(); ++i)
-            lines.push_back(Form1->Memo1->Lines()->Strings(i));
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return LinesOf(*Form1->Memo1); }
 };
 
 // The click ends in the message box; the picture is as it was before the operation that failed,
@@ -132,33 +131,51 @@ INSTANTIATE_TEST_SUITE_P(Storage, ClickFault, testing::ValuesIn(kFaultCases),
 class TDamagedForm : public TForm {
 public:
     static inline std::string text;
-    explicit TDamagedForm(TComponent* owner) : TForm(owner) { ReadDescriptionText(text, "Damaged.dfm"); }
+    explicit TDamagedForm(TComponent* owner) : TForm(owner) { ReadDescriptionText(text, "Damaged.window"); }
     const char* ClassName() const override { return "TDamagedForm"; }
 };
 
-// Start-up through the application object, with the message box recorded; the application is
-// made usable again afterwards for the tests that follow.
+// Start-up through the application object, which a failed start terminates for good: each case
+// runs in a process of its own (a death test), which says on standard error what it saw and
+// ends with the application's exit code.
+//   message=<what the box said>;form=<made or none>;shown=<a window showing or none>;modal=<7>
+template <class T>
+[[noreturn]] void StartUp()
+{
+    TMessageRecorder messages;
+    T* form = nullptr;
+    Application->CreateForm(form);
+    bool shown = false;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        shown = shown || widget->isVisible();
+    // Being terminated before the loop runs leaves modal loops, a message box's, working.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+    const int modal = loop.exec();
+    std::fprintf(stderr, "message=%s;form=%s;shown=%s;modal=%d\n",
+                 messages.Messages().size() == 1 ? messages.Messages().front().c_str() : "?",
+                 form || Application->MainForm() ? "made" : "none", shown ? "yes" : "none", modal);
+    const int code = Application->Terminated() ? Application->ExitCode() : 99;
+    Application->Finalize();  // as Run does after a failed start
+    std::exit(code);
+}
+
+// What a start-up that stopped says: its one message, no form made, nothing on screen; as the
+// extended regular expression a death test matches.
+std::string Stopped(const std::string& message)
+{
+    std::string quoted;
+    for (const char c : "message=" + message + ";form=none;shown=none;modal=7") {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted;
+}
+
 class FailedStartUp : public testing::Test {
 protected:
-    void TearDown() override { Application->ResetTermination(); }
-
-    // The start-up stopped: the message shown, exit code 1, no form made, nothing on screen.
-    void ExpectStopped(const std::string& message, const void* reference)
-    {
-        EXPECT_EQ(messages_.Messages(), std::vector<std::string>{message});
-        EXPECT_TRUE(Application->Terminated());
-        EXPECT_EQ(Application->ExitCode(), 1);
-        EXPECT_EQ(reference, nullptr);
-        EXPECT_EQ(Application->MainForm(), nullptr);
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            EXPECT_FALSE(widget->isVisible()) << "a half-built window is showing";
-        // Being terminated before the loop runs leaves modal loops, a message box's, working.
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
-        EXPECT_EQ(loop.exec(), 7);
-    }
-
-    TMessageRecorder messages_;
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
 TEST_F(FailedStartUp, ADamagedDescriptionStopsItWithItsLineAndColumn)
@@ -167,38 +184,62 @@ TEST_F(FailedStartUp, ADamagedDescriptionStopsItWithItsLineAndColumn)
         std::string text;
         std::string message;
     } cases[] = {
-        {"object D: TDamagedForm\n  Caption = 'x\nend\n", "Damaged.dfm:2:15: the string is not closed on its line"},
-        {"object D: TDamagedForm\n  Caption = 'x'\n", "Damaged.dfm:1:1: object 'D' has no 'end'"},
+        {"object D: TDamagedForm\n  Caption = 'x\nend\n", "Damaged.window:2:15: the string is not closed on its line"},
+        {"object D: TDamagedForm\n  Caption = 'x'\n", "Damaged.window:1:1: object 'D' has no 'end'"},
         {"object D: TDamagedForm\n  object B: TButton\n    OnClick = Nowhere\n  end\nend\n",
-         "Damaged.dfm:3:15: the form publishes no handler named 'Nowhere'"},
+         "Damaged.window:3:15: the form publishes no handler named 'Nowhere'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        messages_.Clear();
         TDamagedForm::text = c.text;
-        TDamagedForm* form = nullptr;
-        Application->CreateForm(form);
-        ExpectStopped(c.message, form);
-        Application->ResetTermination();
+        EXPECT_EXIT(StartUp<TDamagedForm>(), testing::ExitedWithCode(1), Stopped(c.message));
     }
 }
 
 TEST_F(FailedStartUp, StorageRefusedForThePictureStopsTheMainWindow)
 {
     // The error names the place of the picture in the stored description (an indented line).
-    const std::string_view text = FindResourceText("Unit1.dfm");
+    const std::string_view text = FindResourceText("Unit1.window");
     const std::size_t at = text.find("Picture.Bitmap");
     ASSERT_NE(at, std::string_view::npos);
     const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
     const auto column = at - text.rfind('\n', at);
-    TForm1* form = nullptr;
-    {
-        TStorageFault fault(1);
-        Application->CreateForm(form);
-    }
-    ExpectStopped("Unit1.dfm:" + std::to_string(line) + ":" + std::to_string(column) + ": Picture.Bitmap: " +
-                      kNo24BitStorage,
-                  form);
+    const std::string message = "Unit1.window:" + std::to_string(line) + ":" + std::to_string(column) +
+                                ": Picture.Bitmap: " + kNo24BitStorage;
+    EXPECT_EXIT(
+        {
+            TStorageFault fault(1);
+            StartUp<TForm1>();
+        },
+        testing::ExitedWithCode(1), Stopped(message));
+}
+
+}  // namespace
+
+namespace {
+
+// A platform error in a click once the main window is up goes to the message box alone; before
+// any window is up (a start that fails) it goes to standard error too. Run in a process of its
+// own, since the main window stays the application's.
+TEST(ClickError, WithTheMainWindowUpIsShownInTheBoxAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TMessageRecorder messages;
+            Application->CreateForm(Form1);
+            Application->MainForm()->Show();
+            Form1->Button1->OnClick = [](TObject*) { throw EInvalidGraphicOperation("Scan line 306 is outside"); };
+            std::ostringstream said;
+            std::streambuf* standardError = std::cerr.rdbuf(said.rdbuf());
+            Form1->Button1->Click();
+            std::cerr.rdbuf(standardError);
+            std::fprintf(stderr, "box=%s;stderr=%s;\n", messages.Messages().empty() ? "" : messages.Messages()[0].c_str(),
+                         said.str().c_str());
+            Application->Finalize();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "box=Scan line 306 is outside;stderr=;");
 }
 
 }  // namespace

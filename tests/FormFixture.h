@@ -1,10 +1,14 @@
-// A fresh main window from the stored description for each test, shown offscreen, with the
-// message box recorded instead of opened.
+// A fresh main window from the stored description for each test, shown offscreen and exposed,
+// with the message box recorded instead of opened.
 #pragma once
 
-#include "platform/Dialogs.h"
-#include "platform/TApplication.h"
-#include "ui/Unit1.h"
+#include "GuiHelpers.h"
+#include "TApplication.h"
+#include "Unit1.h"
+#include "seams/TMessageRecorder.h"
+
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -12,17 +16,25 @@
 
 class FormTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        form_ = std::make_unique<TForm1>(Application);
-        Form1 = form_.get();
-        Form1->Show();
-    }
+    void SetUp() override { OpenWindow(); }
 
     void TearDown() override
     {
         Form1 = nullptr;
         form_.reset();
+    }
+
+    // Closes the window there is and opens a fresh one, as a start of the program does; the
+    // messages recorded so far are forgotten.
+    void OpenWindow()
+    {
+        TearDown();
+        form_ = std::make_unique<TForm1>(Application);
+        Form1 = form_.get();
+        Form1->Show();
+        // A window that has not been exposed yet paints nothing, even when asked to at once.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle()));
+        messages_.Clear();
     }
 
     TBitmap& Picture() { return *Form1->Image1->Picture()->Bitmap(); }

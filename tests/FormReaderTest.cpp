@@ -1,11 +1,12 @@
-#include "platform/Dialogs.h"
-#include "platform/TApplication.h"
-#include "platform/TButton.h"
-#include "platform/TColorGrid.h"
-#include "platform/TForm.h"
-#include "platform/TImage.h"
-#include "platform/TMemo.h"
-#include "platform/base/Exceptions.h"
+#include "Dialogs.h"
+#include "TApplication.h"
+#include "TButton.h"
+#include "TColorGrid.h"
+#include "TForm.h"
+#include "TImage.h"
+#include "TMemo.h"
+#include "Exceptions.h"
+#include "Expect.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -27,7 +28,7 @@ public:
         Publish("Go", Go);
         Publish("Notes", Notes);
         Publish("GoClick", &TTestForm::GoClick);
-        ReadDescriptionText(text, "Test.dfm");
+        ReadDescriptionText(text, "Test.window");
     }
     const char* ClassName() const override { return "TTestForm"; }
 };
@@ -70,13 +71,10 @@ class MalformedForm : public testing::TestWithParam<BadForm> {};
 TEST_P(MalformedForm, StopsWithTheLineAndShowsNothing)
 {
     const BadForm& c = GetParam();
-    try {
-        TTestForm form(c.text);
-        FAIL() << "the form was built";
-    } catch (const EParserError& error) {
-        EXPECT_EQ(error.Line(), c.line) << error.what();
-        EXPECT_EQ(std::string(error.what()).rfind("Test.dfm:" + std::to_string(c.line) + ":", 0), 0u) << error.what();
-        EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    const auto error = ExpectThrowSaying<EParserError>([&] { TTestForm form(c.text); }, c.says);
+    if (error) {
+        EXPECT_EQ(error->Line(), c.line) << error->what();
+        EXPECT_EQ(std::string(error->what()).rfind("Test.window:" + std::to_string(c.line) + ":", 0), 0u) << error->what();
     }
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << "a half-built window is showing";
@@ -90,14 +88,25 @@ const BadForm kBadForms[] = {
     {"unknownControlProperty", Text("", "    Checked = True\n", ""), 3, "TButton has no property 'Checked'"},
     {"imageHasNoTabOrder", Text("", "", "", "  object Pic: TImage\n    TabOrder = 1\n  end\n"), 7, "TabOrder"},
     {"unknownHandler", Text("", "    OnClick = StopClick\n", ""), 3, "no handler named 'StopClick'"},
-    {"badEnum", Text("", "", "    ScrollBars = ssDiagonal\n"), 5, "ssVertical"},
-    {"badBoolean", Text("", "", "", "  object G: TColorGrid\n    Ctl3D = Yes\n  end\n"), 7, "True"},
+    {"badEnum", Text("", "", "    ScrollBars = ssDiagonal\n"), 5, "'ssDiagonal' is not one of ssNone, ssVertical"},
+    {"numberForName", Text("", "", "    ScrollBars = 2\n"), 5, "expected one of ssNone, ssVertical"},
+    {"horizontalBars", Text("", "", "    ScrollBars = ssBoth\n"), 5, "'ssBoth' is not one of"},
+    {"badBoolean", Text("", "", "", "  object Pic: TImage\n    AutoSize = Yes\n  end\n"), 7, "one of False, True"},
+    {"backgroundCell", Text("", "", "", "  object G: TColorGrid\n    BackgroundEnabled = True\n  end\n"), 7,
+     "'True' is not False"},
+    {"threeDCells", Text("", "", "", "  object G: TColorGrid\n    Ctl3D = True\n  end\n"), 7, "'True' is not False"},
+    {"otherOrdering", Text("", "", "", "  object G: TColorGrid\n    GridOrdering = go8x2\n  end\n"), 7,
+     "TColorGrid has no property 'GridOrdering'"},
+    {"pictureNotStretched", Text("", "", "", "  object Pic: TImage\n    Stretch = False\n  end\n"), 7,
+     "'False' is not True"},
+    {"fontStyle", Text("  Font.Style = [fsBold]\n", "", ""), 2, "expected [] (the plain face, no style)"},
+    {"colourAsNumber", Text("  Color = 255\n", "", ""), 2, "a colour's cl name"},
     {"stringForNumber", Text("  Width = '300'\n", "", ""), 2, "a number"},
     {"numberOutOfRange", Text("", "", "", "  object G: TColorGrid\n    ForegroundIndex = 16\n  end\n"), 7, "0 to 15"},
     {"unknownColour", Text("  Color = clChartreuse\n", "", ""), 2, "clChartreuse"},
     {"missingResource", Text("", "", "", "  object Pic: TImage\n    Picture.Bitmap = 'nope.bmp'\n  end\n"), 7,
      "No stored resource is named \"nope.bmp\""},
-    {"pictureNotABmp", Text("", "", "", "  object Pic: TImage\n    Picture.Bitmap = 'Unit1.dfm'\n  end\n"), 7, "BM"},
+    {"pictureNotABmp", Text("", "", "", "  object Pic: TImage\n    Picture.Bitmap = 'Unit1.window'\n  end\n"), 7, "BM"},
     {"missingField", "object Test: TTestForm\n  object Go: TButton\n  end\nend\n", 1, "'Notes' has no control"},
     {"fieldOfAnotherClass", "object Test: TTestForm\n  object Go: TButton\n  end\n  object Notes: TButton\n  end\nend\n", 4,
      "'Notes' is a TButton"},

@@ -1,5 +1,6 @@
-#include "platform/base/Exceptions.h"
-#include "platform/base/Format.h"
+#include "Exceptions.h"
+#include "Expect.h"
+#include "Format.h"
 
 #include <gtest/gtest.h>
 
@@ -66,25 +67,21 @@ TEST(Format, FormatAndArgumentsThatDoNotFitAreErrors)
         {"%99999999999999999999d", 1, "width"},
     };
     for (const Bad& c : cases) {
-        try {
-            c.args == 0 ? Format(c.format) : c.args == 1 ? Format(c.format, 1) : Format(c.format, 1, 2);
-            ADD_FAILURE() << "no error for \"" << c.format << "\"";
-        } catch (const EConvertError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
-            EXPECT_NE(std::string(error.what()).find(c.format), std::string::npos) << error.what();
-        }
+        SCOPED_TRACE(c.format);
+        const auto error = ExpectThrowSaying<EConvertError>(
+            [&] { c.args == 0 ? Format(c.format) : c.args == 1 ? Format(c.format, 1) : Format(c.format, 1, 2); },
+            c.says);
+        if (error)
+            EXPECT_NE(std::string(error->what()).find(c.format), std::string::npos) << error->what();
     }
 }
 
 TEST(Format, AnErrorQuotesControlCharactersVisibly)
 {
     // A NUL would otherwise end what() before the reason.
-    try {
-        Format(std::string("%d\0\n", 4));
-        FAIL() << "no error";
-    } catch (const EConvertError& error) {
-        EXPECT_STREQ(error.what(), "Format \"%d\\x00\\x0A\": 0 argument(s) given, more conversions than that");
-    }
+    const auto error = ExpectThrowSaying<EConvertError>([] { Format(std::string("%d\0\n", 4)); }, "0 argument(s)");
+    if (error)
+        EXPECT_STREQ(error->what(), "Format \"%d\\x00\\x0A\": 0 argument(s) given, more conversions than that");
 }
 
 TEST(Format, WidthUpToTheLimitWorks)

@@ -1,6 +1,6 @@
 // The GUI tests run on Qt's offscreen platform, whatever display the machine has; a build with
 // TEST_SCALE_FACTOR runs them at that device pixel ratio.
-#include "platform/TApplication.h"
+#include "TApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/graphics/Palette.h"
+#include "Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,30 +1,36 @@
-// Reading and writing test pictures straight through their scan lines.
+// Test pictures: the stored one, made ones, and their storage byte for byte.
 #pragma once
 
-#include "platform/graphics/TBitmap.h"
+#include "BmpReader.h"
+#include "Resources.h"
+#include "TBitmap.h"
 
 #include <vector>
 
-// The colour shown at (x, y): the stored colour at 24 bits, the palette colour at 8.
-inline TColor ColorAt(const TBitmap& bitmap, int x, int y)
+// The picture stored with the program, as read from its BMP.
+inline const TBitmap& StoredPicture()
 {
-    const std::uint8_t* row = bitmap.ScanLine(y);
-    if (bitmap.PixelFormat() == pf24bit)
-        return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-    const TPaletteEntry& entry = bitmap.Palette()[row[x]];
-    return RGB(entry.peRed, entry.peGreen, entry.peBlue);
+    static const TBitmap picture = ReadBmp(FindResource("portrait.bmp"));
+    return picture;
 }
 
-// Every storage byte, padding included, top row first.
+// The colour of halftone palette entry `index`.
+inline TColor Halftone(int index) { return ToColor(kHalftonePalette[index]); }
+
+// The index of the halftone entry nearest to `color`, by the exhaustive rule.
+inline int NearestHalftone(TColor color)
+{
+    return NearestPaletteIndex(kHalftonePalette, GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+// Every storage byte, padding included, as storage holds them.
 inline std::vector<std::uint8_t> StorageOf(const TBitmap& bitmap)
 {
-    std::vector<std::uint8_t> bytes;
-    for (int y = 0; y < bitmap.Height(); ++y)
-        bytes.insert(bytes.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Stride());
-    return bytes;
+    const TPixelView pixels = bitmap.Pixels();
+    return {pixels.Bits(), pixels.Bits() + pixels.ByteCount()};
 }
 
-// A 24-bit picture whose pixel (x, y) is colour(x, y).
+// A 24-bit picture whose pixel (x, y) is colour(x, y), written straight into its rows.
 template <class F>
 TBitmap Picture24(int width, int height, F colour)
 {

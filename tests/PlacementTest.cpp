@@ -1,6 +1,6 @@
 // Where the window opens: at its designed place when it fits the screen's available area, else
 // moved just inside it, on screens from 640 x 480 to 1920 x 1080 at scale factors 1 to 2.
-#include "platform/WindowPlacement.h"
+#include "WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

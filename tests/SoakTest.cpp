@@ -3,10 +3,10 @@
 // picture's format, palette and pixels) is compared with a plain model of what each action must
 // do. The model uses no platform code: its own palette table, colour matching, conversions and
 // texts, in straight loops over arrays.
-#include "platform/Dialogs.h"
-#include "platform/TApplication.h"
-#include "platform/base/Resources.h"
-#include "ui/Unit1.h"
+#include "seams/TMessageRecorder.h"
+#include "TApplication.h"
+#include "Resources.h"
+#include "Unit1.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -44,7 +44,7 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-// The graphics interface's stock default palette.
+// The stock 20-entry default palette.
 constexpr Rgb kDefaultPalette[20] = {
     {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
     {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},

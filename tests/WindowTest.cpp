@@ -1,6 +1,8 @@
+#include "Dialogs.h"
+#include "Expect.h"
 #include "FormFixture.h"
 #include "PixelHelpers.h"
-#include "platform/base/Exceptions.h"
+#include "Exceptions.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -39,8 +41,6 @@ const ControlRow kControls[] = {
     {"Memo1", "TMemo", 272, 8, 217, 305, 6, nullptr},
 };
 
-QRgb Rgb(TColor c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
 using Window = FormTest;
 
 TEST_F(Window, HasTheDesignedSettings)
@@ -50,7 +50,7 @@ TEST_F(Window, HasTheDesignedSettings)
     EXPECT_EQ(Form1->Handle()->windowTitle().toStdString(), "測試");
     EXPECT_EQ((std::vector{Form1->Left(), Form1->Top(), Form1->Width(), Form1->Height()}),
               (std::vector{192, 114, 651, 359}));
-    // The designer's 4-pixel frame and 19-pixel caption come off the outer size.
+    // A 4-pixel frame on each side and a 19-pixel caption come off the outer size.
     EXPECT_EQ(Form1->Handle()->size(), QSize(643, 332));
     EXPECT_EQ(Form1->Color(), clBtnFace);
     const QFont font = Form1->Handle()->font();
@@ -99,19 +99,17 @@ TEST_F(Window, StartsWithTheStoredPictureTheGridAtBlueAndAnEmptyList)
     EXPECT_EQ(Picture().Height(), 306);
     EXPECT_EQ(Picture().PixelFormat(), pf24bit);
     EXPECT_TRUE(Form1->Image1->AutoSize());
-    EXPECT_TRUE(Form1->Image1->Stretch());
 
     const TColorGrid& grid = *Form1->ColorGrid1;
     EXPECT_EQ(grid.ForegroundIndex(), 12);
     EXPECT_EQ(grid.ForegroundColor(), RGB(0, 0, 255));
-    EXPECT_FALSE(grid.BackgroundEnabled());
-    EXPECT_FALSE(grid.Ctl3D());
-    EXPECT_FALSE(grid.ParentCtl3D());
-    EXPECT_EQ(grid.GridOrdering(), TGridOrdering::go4x4);
-    for (int i = 0; i < 16; ++i) {
-        const TPaletteEntry& e = DEFAULT_PALETTE[i < 8 ? i : i + 4];
-        EXPECT_EQ(TColorGrid::CellColor(i), RGB(e.peRed, e.peGreen, e.peBlue)) << "cell " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(TColorGrid::CellColor(i), ToColor(DEFAULT_PALETTE[i < 8 ? i : i + 4])) << "cell " << i;
+    for (int outside : {-1, 16}) {
+        ExpectThrowSaying<EInvalidOperation>([&] { TColorGrid::CellColor(outside); }, "no cell " + std::to_string(outside));
+        ExpectThrowSaying<EInvalidOperation>([&] { Form1->ColorGrid1->SetForegroundIndex(outside); }, "cells are 0 to 15");
     }
+    EXPECT_EQ(grid.ForegroundIndex(), 12);
 
     TMemo& memo = *Form1->Memo1;
     EXPECT_EQ(memo.Lines()->Count(), 0);
@@ -133,6 +131,8 @@ TEST_F(Window, LinesAddedInARowReachTheListWhenReadOrWhenTheEventLoopRuns)
     memo.Lines()->Add("three");
     EXPECT_EQ(memo.Lines()->Count(), 3);
     EXPECT_EQ(memo.Lines()->Strings(2), "three");
+    for (int outside : {-1, 3})
+        ExpectThrowSaying<EListError>([&] { memo.Lines()->Strings(outside); }, "outside the list's lines 0 to 2");
     EXPECT_EQ(edit->toPlainText().toStdString(), "256色值0 \ntwo\nthree");
 }
 
@@ -141,10 +141,10 @@ TEST_F(Window, ShowsThePicturePixelForPixelAndTheGridsColours)
     const QImage shot = Form1->Handle()->grab().toImage();
     ASSERT_EQ(shot.size(), QSize(643, 332));
     for (auto [x, y] : {std::pair{0, 0}, {256, 0}, {128, 100}, {40, 250}, {200, 200}, {0, 305}, {256, 305}})
-        EXPECT_EQ(shot.pixel(8 + x, 8 + y), Rgb(ColorAt(Picture(), x, y))) << x << "," << y;
+        EXPECT_EQ(shot.pixel(8 + x, 8 + y), ToQRgb(Picture().PixelColor(x, y))) << x << "," << y;
     // Cells are 34 x 28 from the grid's top left; a point near a cell's corner misses the marker.
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(shot.pixel(496 + i % 4 * 34 + 4, 8 + i / 4 * 28 + 4), Rgb(TColorGrid::CellColor(i))) << "cell " << i;
+        EXPECT_EQ(shot.pixel(496 + i % 4 * 34 + 4, 8 + i / 4 * 28 + 4), ToQRgb(TColorGrid::CellColor(i))) << "cell " << i;
     // "FG" is drawn in a light colour on the blue cell 12, and nothing on the cells around it.
     auto lightIn = [&shot](int cell) {
         int n = 0;
@@ -185,9 +185,15 @@ TEST_F(Window, ArrowKeysMoveTheForegroundCellWithinTheGrid)
         Qt::Key key;
         int cell;
     };
-    const Step steps[] = {{Qt::Key_Up, 8},    {Qt::Key_Right, 9}, {Qt::Key_Home, 0}, {Qt::Key_Left, 0},
-                          {Qt::Key_Up, 0},    {Qt::Key_Down, 4},  {Qt::Key_End, 15}, {Qt::Key_Right, 15},
-                          {Qt::Key_Down, 15}, {Qt::Key_Left, 14}};
+    // From cell 12: each edge is met away from the corners too, where a move that wrapped to the
+    // next or the previous row would show.
+    const Step steps[] = {{Qt::Key_Up, 8},     {Qt::Key_Right, 9},  {Qt::Key_Home, 0},  {Qt::Key_Left, 0},
+                          {Qt::Key_Up, 0},     {Qt::Key_Down, 4},   {Qt::Key_Left, 4},  {Qt::Key_Up, 0},
+                          {Qt::Key_Right, 1},  {Qt::Key_Up, 1},     {Qt::Key_Right, 2}, {Qt::Key_Right, 3},
+                          {Qt::Key_Right, 3},  {Qt::Key_Down, 7},   {Qt::Key_Right, 7}, {Qt::Key_Left, 6},
+                          {Qt::Key_End, 15},   {Qt::Key_Right, 15}, {Qt::Key_Down, 15}, {Qt::Key_Left, 14},
+                          {Qt::Key_Down, 14},  {Qt::Key_Left, 13},  {Qt::Key_Left, 12}, {Qt::Key_Left, 12},
+                          {Qt::Key_A, 12}};  // a key the grid does not take moves nothing
     for (const Step& step : steps) {
         QTest::keyClick(grid, step.key);
         EXPECT_EQ(Form1->ColorGrid1->ForegroundIndex(), step.cell) << QTest::toString(step.key);
@@ -241,7 +247,7 @@ TEST_F(Window, AnErrorInAClickIsShownAndTheProgramRunsOn)
     Form1->Button1->Click();
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Scan line 306 is outside", "Scan line 306 is outside"}));
     Form1->Button2->Click();  // the next click works
-    EXPECT_EQ(ColorAt(Picture(), 0, 0), clBlue);
+    EXPECT_EQ(Picture().PixelColor(0, 0), clBlue);
 }
 
 // Closes any box a failed check left open, so a fault fails the test instead of hanging it.

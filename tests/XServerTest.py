@@ -19,6 +19,7 @@ import os
 import re
 import resource
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -378,6 +379,12 @@ CASES += [("1366 x 768 at scale 2", {"size": (1366, 768), "scale": 2}, opens_wit
 
 
 def main():
+    tools = {"Xvfb": "xvfb", "openbox": "openbox", "xdotool": "xdotool", "xclip": "xclip", "xprop": "x11-utils",
+             "xwininfo": "x11-utils", "xkill": "x11-utils", "import": "imagemagick"}
+    missing = [f"{tool} (Debian package {package})" for tool, package in tools.items() if not shutil.which(tool)]
+    if missing:
+        print(f"X server test: needs {', '.join(missing)}; scripts/setup.sh --tests installs them", file=sys.stderr)
+        return 1
     # A stop from outside (ctest's time-out, Ctrl+C) still goes through the clean-up below.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
     failed = []

@@ -5,6 +5,10 @@
 # Fails (never skips) when the compositor cannot start.
 # Usage: wayland_test.sh <program>
 set -euo pipefail
+. "$(dirname "$0")/needs.sh"
+needs wayland weston:weston
+dpkg-query -W -f='${Status}' qt6-wayland 2>/dev/null | grep -q 'install ok installed' ||
+    { echo "wayland test: needs Qt's Wayland platform (Debian package qt6-wayland)" >&2; exit 1; }
 program=$1
 runtime=$(mktemp -d)
 chmod 700 "$runtime"

@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
-#include "platform/Dialogs.h"
-#include "platform/base/Format.h"
+#include "Dialogs.h"
+#include "Format.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,7 +33,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Publish("Button3Click", &TForm1::Button3Click);
     Publish("Button4Click", &TForm1::Button4Click);
     Publish("Button5Click", &TForm1::Button5Click);
-    ReadDescription("Unit1.dfm");
+    ReadDescription("Unit1.window");
 }
 
 void PaintWithGridColor()

@@ -1,11 +1,11 @@
 // Unit1: the main window and the experiments its buttons run.
 #pragma once
 
-#include "platform/TButton.h"
-#include "platform/TColorGrid.h"
-#include "platform/TForm.h"
-#include "platform/TImage.h"
-#include "platform/TMemo.h"
+#include "TButton.h"
+#include "TColorGrid.h"
+#include "TForm.h"
+#include "TImage.h"
+#include "TMemo.h"
 
 class TForm1 : public TForm {
 public:  // published: filled and bound from the stored description by these names

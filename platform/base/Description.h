@@ -1,4 +1,4 @@
-// The stored window description: a text in the classic form-file syntax, parsed into a tree.
+// The stored window description: a text of nested objects and their properties, parsed into a tree.
 //
 //   object Form1: TForm1
 //     Caption = '測試'          strings: 'quoted' ('' for a quote), #nnn code points, joined

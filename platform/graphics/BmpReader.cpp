@@ -1,6 +1,6 @@
 #include "BmpReader.h"
 
-#include "platform/base/Exceptions.h"
+#include "Exceptions.h"
 
 #include <cstring>
 #include <string>
@@ -58,11 +58,13 @@ TBitmap ReadBmp(std::span<const std::uint8_t> file)
         Fail("its pixels need " + std::to_string(needed) + " bytes, the file has " + std::to_string(file.size()));
 
     TBitmap bitmap(static_cast<int>(width), static_cast<int>(height), pf24bit);
+    const TMutablePixelView pixels = bitmap.Pixels();
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
-    for (int stored = 0; stored < height; ++stored) {
-        // Stored rows run bottom-up unless the height is negative.
-        const int row = topDown ? stored : static_cast<int>(height) - 1 - stored;
-        std::memcpy(bitmap.ScanLine(row), p + pixelOffset + stored * stride, rowBytes);
+    for (int stored = 0; stored < pixels.Height(); ++stored) {
+        // Stored rows run bottom-up unless the height is negative. Only the pixels are copied,
+        // so the bitmap's padding stays zero whatever the file keeps there.
+        const int row = topDown ? stored : pixels.Height() - 1 - stored;
+        std::memcpy(pixels.Row(row), p + pixelOffset + stored * stride, rowBytes);
     }
     return bitmap;
 }

@@ -1,4 +1,4 @@
-// Reading the Windows BMP files the program carries.
+// Reading the BMP files the program carries.
 #pragma once
 
 #include "TBitmap.h"

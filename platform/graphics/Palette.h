@@ -2,6 +2,8 @@
 // nearest-colour rule that turns a colour into a palette index.
 #pragma once
 
+#include "TColor.h"
+
 #include <array>
 #include <cstdint>
 
@@ -15,7 +17,10 @@ struct TPaletteEntry {
 
 using TPalette = std::array<TPaletteEntry, 256>;
 
-// The graphics interface's stock default palette: the 16 standard colours and four more.
+// A palette entry as a colour.
+constexpr TColor ToColor(const TPaletteEntry& entry) { return RGB(entry.peRed, entry.peGreen, entry.peBlue); }
+
+// The stock 20-entry default palette: the 16 standard colours and four more.
 inline constexpr std::array<TPaletteEntry, 20> DEFAULT_PALETTE = {{
     {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
     {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},

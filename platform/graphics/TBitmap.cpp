@@ -1,6 +1,7 @@
 #include "TBitmap.h"
 
-#include "platform/base/Exceptions.h"
+#include "Exceptions.h"
+#include "seams/TStorageFault.h"
 
 #include <cstring>
 #include <limits>
@@ -8,8 +9,6 @@
 #include <string>
 
 namespace {
-
-TStorageFault* armedFault = nullptr;
 
 // Storage for `height` rows of `stride` bytes, zeroed. Throws EOutOfResources.
 std::vector<std::uint8_t> AllocateRows(std::size_t stride, int height)
@@ -29,21 +28,6 @@ std::vector<std::uint8_t> AllocateRows(std::size_t stride, int height)
 
 }  // namespace
 
-TStorageFault::TStorageFault(int nth) : left_(nth), previous_(armedFault)
-{
-    armedFault = this;
-}
-
-TStorageFault::~TStorageFault()
-{
-    armedFault = previous_;
-}
-
-bool TStorageFault::Refuses()
-{
-    return armedFault && armedFault->left_ > 0 && --armedFault->left_ == 0;
-}
-
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format)
@@ -57,24 +41,24 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format)
     height_ = height;
     format_ = format;
     stride_ = stride;
-    if (format == pf8bit) {
-        palette_ = CreateHalftonePalette();
-        halftone_ = true;
-    }
 }
 
 namespace {
 
-// A row of 24-bit pixels to the index of each one's nearest halftone colour.
-void MatchToHalftone(const std::uint8_t* from, std::uint8_t* to, int width)
+// Each 24-bit pixel to the index of its nearest halftone colour.
+void MatchToHalftone(TPixelView from, TMutablePixelView to)
 {
-    for (int x = 0; x < width; ++x, from += 3)
-        to[x] = NearestHalftoneIndex(from[2], from[1], from[0]);
+    for (int y = 0; y < from.Height(); ++y) {
+        const std::uint8_t* pixel = from.Row(y);
+        std::uint8_t* index = to.Row(y);
+        for (int x = 0; x < from.Width(); ++x, pixel += 3)
+            index[x] = NearestHalftoneIndex(pixel[2], pixel[1], pixel[0]);
+    }
 }
 
 // A row of indexes to their palette colours, blue, green, red. Four pixels at a time are put
 // together into one 8-byte and one 4-byte store; `colours` holds each entry as 0x00RRGGBB.
-void ExpandToColours(const std::uint8_t* from, std::uint8_t* to, int width, const std::uint32_t* colours)
+void ExpandRow(const std::uint8_t* from, std::uint8_t* to, int width, const std::uint32_t* colours)
 {
     int x = 0;
     for (; x + 4 <= width; x += 4, to += 12) {
@@ -93,6 +77,16 @@ void ExpandToColours(const std::uint8_t* from, std::uint8_t* to, int width, cons
     }
 }
 
+// Each index to its palette colour.
+void ExpandToColours(TPixelView from, TMutablePixelView to, const TPalette& palette)
+{
+    std::uint32_t colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = palette[i].peBlue | palette[i].peGreen << 8 | palette[i].peRed << 16;
+    for (int y = 0; y < from.Height(); ++y)
+        ExpandRow(from.Row(y), to.Row(y), from.Width(), colours);
+}
+
 }  // namespace
 
 void TBitmap::SetPixelFormat(TPixelFormat format)
@@ -101,32 +95,38 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
         return;
     const std::size_t stride = BytesPerRow(width_, format);
     std::vector<std::uint8_t> bits = AllocateRows(stride, height_);
+    const TMutablePixelView to(bits.data(), width_, height_, format, stride);
     if (format == pf8bit) {
         // A fresh palette is always the halftone one, so its tables do the matching.
-        for (int y = 0; y < height_; ++y)
-            MatchToHalftone(bits_.data() + y * stride_, bits.data() + y * stride, width_);
+        MatchToHalftone(Pixels(), to);
         palette_ = CreateHalftonePalette();
-        halftone_ = true;
     } else {
-        std::uint32_t colours[256];
-        for (int i = 0; i < 256; ++i)
-            colours[i] = palette_[i].peBlue | palette_[i].peGreen << 8 | palette_[i].peRed << 16;
-        for (int y = 0; y < height_; ++y)
-            ExpandToColours(bits_.data() + y * stride_, bits.data() + y * stride, width_, colours);
+        ExpandToColours(Pixels(), to, palette_);
     }
     bits_.swap(bits);
     stride_ = stride;
     format_ = format;
-    matchedColor_ = kNoColor;
     OnChange();
 }
 
-void TBitmap::SetPalette(const TPalette& palette)
+TColor TBitmap::PaletteColor(int index) const
 {
-    palette_ = palette;
-    halftone_ = palette == kHalftonePalette;
-    matchedColor_ = kNoColor;
-    OnChange();
+    if (index < 0 || index > 255)
+        throw EInvalidGraphicOperation("Palette entry " + std::to_string(index) + " is outside the entries 0 to 255");
+    return ToColor(palette_[index]);
+}
+
+TColor TBitmap::PixelColor(int x, int y) const
+{
+    if (x < 0 || x >= width_ || y < 0 || y >= height_)
+        throw EInvalidGraphicOperation("Pixel (" + std::to_string(x) + "," + std::to_string(y) +
+                                       ") is outside the picture's " + std::to_string(width_) + " x " +
+                                       std::to_string(height_) + " pixels");
+    const std::uint8_t* row = RowAt(y);
+    if (format_ == pf8bit)
+        return ToColor(palette_[row[x]]);
+    const std::uint8_t* pixel = row + 3 * static_cast<std::size_t>(x);
+    return RGB(pixel[2], pixel[1], pixel[0]);
 }
 
 void TBitmap::ThrowRowOutside(int row) const

@@ -1,5 +1,5 @@
-// TBitmap: a picture stored like a device-independent bitmap, and TCanvas, its per-pixel
-// drawing surface.
+// TBitmap: a picture stored like a device-independent bitmap; TPixelView, a view of its pixels
+// that owns nothing; TCanvas, its per-pixel drawing surface.
 //
 // Storage: rows bottom-up, each rounded up to a multiple of 4 bytes; at 24 bits a pixel is
 // blue, green, red; at 8 bits it is an index into the bitmap's 256-entry palette.
@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 enum class TPixelFormat { pf8bit, pf24bit };
@@ -25,6 +26,46 @@ constexpr std::size_t BytesPerRow(int width, TPixelFormat format)
 {
     return (static_cast<std::size_t>(width) * BitsPerPixel(format) + 31) / 32 * 4;
 }
+
+// A bitmap's pixels as its storage holds them, for code that walks whole rows (conversions,
+// readers and writers, the window's copy for the screen): the size, the format, the stride and
+// the first byte, which is the bottom row's. It owns nothing and lives no longer than the bitmap
+// and its format. `Byte` is const std::uint8_t for reading, std::uint8_t for writing.
+template <class Byte>
+class TPixelViewOf {
+public:
+    TPixelViewOf(Byte* bits, int width, int height, TPixelFormat format, std::size_t stride)
+        : bits_(bits), width_(width), height_(height), format_(format), stride_(stride)
+    {
+    }
+    // A view for writing serves for reading too.
+    template <class Other>
+        requires std::is_convertible_v<Other*, Byte*>
+    TPixelViewOf(const TPixelViewOf<Other>& other)
+        : TPixelViewOf(other.Bits(), other.Width(), other.Height(), other.Format(), other.Stride())
+    {
+    }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TPixelFormat Format() const { return format_; }
+    std::size_t Stride() const { return stride_; }
+    // The first byte of storage, the start of the bottom row; Stride() * Height() bytes in all.
+    Byte* Bits() const { return bits_; }
+    std::size_t ByteCount() const { return stride_ * static_cast<std::size_t>(height_); }
+    // Row `row` counted from the top. Unchecked: the caller keeps to 0..Height()-1.
+    Byte* Row(int row) const { return bits_ + static_cast<std::size_t>(height_ - 1 - row) * stride_; }
+
+private:
+    Byte* bits_;
+    int width_;
+    int height_;
+    TPixelFormat format_;
+    std::size_t stride_;
+};
+
+using TPixelView = TPixelViewOf<const std::uint8_t>;
+using TMutablePixelView = TPixelViewOf<std::uint8_t>;
 
 // A callback that stays with the object holding it: copying a bitmap copies its pixels, not
 // whoever listens to its changes.
@@ -44,27 +85,6 @@ private:
     std::function<void()> callback_;
 };
 
-// For tests: while one lives, the nth request for pixel storage from then on (1: the next one)
-// fails as if memory had run out, so the operation that made it throws EOutOfResources. A new
-// bitmap and a change of pixel format each make one request; copies make none. One thread only.
-class TStorageFault {
-public:
-    explicit TStorageFault(int nth);
-    ~TStorageFault();
-    TStorageFault(const TStorageFault&) = delete;
-    TStorageFault& operator=(const TStorageFault&) = delete;
-
-    // Whether the request meant to fail has come.
-    bool Fired() const { return left_ == 0; }
-
-    // Counts a storage request; true when it is to fail. Called by the bitmap's storage only.
-    static bool Refuses();
-
-private:
-    int left_;
-    TStorageFault* previous_;
-};
-
 class TBitmap;
 
 // The drawing surface of a bitmap; a light view, made by TBitmap::Canvas() for each use.
@@ -72,7 +92,7 @@ class TCanvas {
 public:
     // Sets pixel (x, y), counted from the top left, to `color` (its top byte is ignored): the
     // colour itself at 24 bits, the index of the nearest palette colour at 8. A point outside
-    // the picture changes nothing, as the graphics interface does.
+    // the picture changes nothing.
     void SetPixel(int x, int y, TColor color);
 
 private:
@@ -107,18 +127,23 @@ public:
 
     // Bytes from one row to the next in storage (rows are padded to 4 bytes).
     std::size_t Stride() const { return stride_; }
+    // All the pixels at once, as storage holds them.
+    TPixelView Pixels() const { return {bits_.data(), width_, height_, format_, stride_}; }
+    TMutablePixelView Pixels() { return {bits_.data(), width_, height_, format_, stride_}; }
 
-    // The palette that 8-bit pixels index. At 24 bits it is kept but not used.
+    // The palette that 8-bit pixels index: the halftone palette of the last change to 8 bits (or
+    // of an 8-bit construction). At 24 bits it is kept but not used.
     const TPalette& Palette() const { return palette_; }
-    // Replaces the palette; the pixels keep their indexes. The canvas then matches colours to
-    // this palette (by the exhaustive search, or by table when it is the halftone palette), until
-    // a change to 8 bits brings a fresh halftone palette.
-    void SetPalette(const TPalette& palette);
+    // The colour of palette entry `index`. Throws EInvalidGraphicOperation outside 0..255.
+    TColor PaletteColor(int index) const;
+    // The colour shown at (x, y), counted from the top left: the pixel's own at 24 bits, its
+    // palette entry's at 8. Throws EInvalidGraphicOperation for a point outside the picture.
+    TColor PixelColor(int x, int y) const;
 
     TCanvas Canvas() { return TCanvas(*this); }
 
-    // Called after the pixel format or the palette changes; not per pixel set or scan-line
-    // write, whose callers repaint when they are done.
+    // Called after the pixel format changes; not per pixel set or scan-line write, whose callers
+    // repaint when they are done.
     TChangeHook OnChange;
 
 private:
@@ -134,11 +159,11 @@ private:
     TPixelFormat format_ = pf24bit;
     std::size_t stride_ = 0;
     std::vector<std::uint8_t> bits_;
-    TPalette palette_{};
-    bool halftone_ = false;  // palette_ is the halftone palette, so its tables serve
+    TPalette palette_ = kHalftonePalette;
 
     // The last colour the canvas matched at 8 bits and its index: a fill repeats one colour, and
-    // this turns every pixel after the first into a compare. kNoColor can never match, since
+    // this turns every pixel after the first into a compare. The palette is always the halftone
+    // one, so an answer stays right across format changes. kNoColor can never match, since
     // colours are masked to 24 bits.
     static constexpr std::uint32_t kNoColor = 0xFFFFFFFF;
     std::uint32_t matchedColor_ = kNoColor;
@@ -149,8 +174,7 @@ inline std::uint8_t TBitmap::NearestIndex(TColor color)
 {
     const std::uint32_t rgb = color & 0xFFFFFF;
     if (rgb != matchedColor_) {
-        matchedIndex_ = halftone_ ? NearestHalftoneIndex(GetRValue(color), GetGValue(color), GetBValue(color))
-                                  : NearestPaletteIndex(palette_, GetRValue(color), GetGValue(color), GetBValue(color));
+        matchedIndex_ = NearestHalftoneIndex(GetRValue(color), GetGValue(color), GetBValue(color));
         matchedColor_ = rgb;
     }
     return matchedIndex_;

@@ -1,4 +1,4 @@
-// TColor: a colour as the classic class library holds it, red in bits 0-7, green in 8-15 and
+// TColor: a colour value, red in bits 0-7, green in 8-15 and
 // blue in 16-23. A top byte of 0xFF marks a system colour (clBtnFace, ...), which only the
 // window layer can turn into red, green and blue.
 #pragma once

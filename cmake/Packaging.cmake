@@ -1,0 +1,43 @@
+# Installation and the .deb: the program, its desktop entry, icons, metainfo and manual, and the
+# copyright and changelog a Debian package carries. Needs DesktopFiles.cmake first.
+
+include(GNUInstallDirs)
+set(out ${PROJECT_BINARY_DIR}/generated/data)
+set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+
+install(TARGETS pixel-paths RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/${APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/${APP_ID}.svg DESTINATION ${icons}/scalable/apps)
+foreach(size 48 256)  # rendered by resources/
+    install(FILES ${PROJECT_BINARY_DIR}/resources/pixel-paths-${size}.png
+            DESTINATION ${icons}/${size}x${size}/apps RENAME ${APP_ID}.png)
+endforeach()
+install(FILES ${out}/${APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${out}/pixel-paths.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES data/copyright ${out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pixel-paths)
+set(CPACK_PACKAGE_CONTACT "The pixel-paths authors <developers@pixel-paths.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Canvas pixels and scan lines side by side, with exact palette colours")
+# The extended description, after the summary that CPack puts on the first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "pixel-paths opens one window that sets two ways of reaching a bitmap's pixels
+side by side, a per-pixel canvas call and raw row pointers (scan lines), and
+shows exactly what happens to colours when a picture moves between 24-bit true
+colour and an 8-bit halftone palette.
+.
+Its buttons paint a stored portrait pixel by pixel, read its top-left pixel
+through the scan lines at 24 and at 8 bits, and list the 256 colours of the
+palette. Colours are matched by the least squared distance, the lowest index
+on a tie. The window is in Traditional Chinese.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+# The Qt and C++ libraries come from dpkg-shlibdeps; the glyphs and the Wayland platform do not
+# show up as linked libraries.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)

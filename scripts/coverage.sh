@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds with gcov, runs every test but the benchmark's smoke run and the all-colour sweep (the
+# system tests too, which run the built program), and prints, for platform/, the share of lines
+# run and every line that no test runs. The whole report is build/coverage/coverage.txt.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --coverage
+cmake --preset coverage >/dev/null
+cmake --build --preset coverage
+find build/coverage -name '*.gcda' -delete
+ctest --preset coverage -j "$(nproc)"
+gcovr --root . --filter 'platform/' --object-directory build/coverage --txt build/coverage/coverage.txt \
+    --print-summary
+grep -vE ' 100%|^-|^File|^Directory|^ *GCC' build/coverage/coverage.txt || echo "every line of platform/ runs"
