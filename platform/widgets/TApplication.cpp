@@ -51,8 +51,6 @@ TApplication* MakeTheApplication()
 
 TApplication* const Application = MakeTheApplication();
 
-TApplication::~TApplication() = default;
-
 void TApplication::Initialize()
 {
     Initialize(0, nullptr);

@@ -76,7 +76,7 @@ public:
 
 private:
     TApplication() = default;
-    ~TApplication() override;  // never runs: see the top of this file
+    ~TApplication() override = default;  // never runs: see the top of this file
     friend TApplication* MakeTheApplication();
 
     void AddForm(std::unique_ptr<TForm> form);

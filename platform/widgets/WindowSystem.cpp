@@ -183,7 +183,7 @@ TWindowSystem::~TWindowSystem()
     application_.reset();
 }
 
-void TWindowSystem::NameMissingFonts(const QWidget& window) const
+void TWindowSystem::NameMissingFonts(const QWidget& window)
 {
     std::vector<std::pair<QString, const QWidget*>> texts{{window.windowTitle(), &window}};
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())

@@ -33,7 +33,7 @@ public:
     // Says once on standard error which Debian package to install when no installed font has
     // the Han characters of `window`'s texts (its caption and its buttons'), which would show as
     // boxes; the program runs on either way.
-    void NameMissingFonts(const QWidget& window) const;
+    static void NameMissingFonts(const QWidget& window);
 
 private:
     void Start();
