@@ -8,6 +8,7 @@ set -euo pipefail
 # The program: compiler, build tools, Qt, the Traditional Chinese glyphs, the icon's renderer.
 packages=(cmake ninja-build g++ qt6-base-dev fonts-noto-cjk librsvg2-bin)
 packages+=(qt6-translations-l10n)  # Qt's own texts (a text box's context menu) in Traditional Chinese
+packages+=(libxcb1-dev)  # tells whether the X server's connection broke
 # In a Wayland session the program speaks Wayland itself (it runs under X11 through Xwayland too).
 [[ -n ${WAYLAND_DISPLAY:-} ]] && packages+=(qt6-wayland)
 case "${1:-}" in
@@ -20,6 +21,7 @@ case "${1:-}" in
     packages+=(dpkg-dev file binutils lintian)       # building, reading and checking the .deb
     packages+=(weston qt6-wayland)                   # under a headless Wayland compositor
     packages+=(python3)                              # runs the test under the X server
+    packages+=(fonts-dejavu-core)                    # Latin fonts only, for the start-up test
     packages+=(clang-14 libclang-rt-14-dev)          # libFuzzer and clang's sanitizer runtimes
     [[ $1 == --coverage ]] && packages+=(gcovr)
     ;;

@@ -86,6 +86,15 @@ TEST(FormReader, AMemoThatWantsTabsTypesThemAndCtrlTabStillLeavesIt)
     EXPECT_EQ(form.Notes->Lines()->Strings(0), "\tx");
 }
 
+// Qt's offscreen screen is 800 x 800. A form designed where no screen is opens on the window's
+// own screen, moved just inside it.
+TEST(FormReader, AFormDesignedOffEveryScreenOpensJustInsideOne)
+{
+    TTestForm form(Text("  Left = 5000\n  Top = -3000\n  Width = 300\n  Height = 200\n", "", ""));
+    form.Show();
+    EXPECT_EQ(form.Handle()->pos(), QPoint(800 - 300, 0));
+}
+
 struct BadForm {
     const char* name;
     std::string text;

@@ -61,6 +61,14 @@ TEST_F(Window, HasTheDesignedSettings)
     EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut());
 }
 
+// Qt's offscreen screen is 800 x 800: the designed frame, 651 pixels wide at x = 192, would end
+// at 843, so it opens moved back by the overhang; its top stays where it was designed.
+TEST_F(Window, OpensMovedJustInsideAScreenTooNarrowForItsDesignedPlace)
+{
+    ASSERT_EQ(Form1->Handle()->screen()->availableGeometry(), QRect(0, 0, 800, 800));
+    EXPECT_EQ(Form1->Handle()->pos(), QPoint(800 - 651, 114));
+}
+
 TEST_F(Window, HoldsEveryControlAtItsPlaceInCreationOrder)
 {
     ASSERT_EQ(Form1->Controls().size(), std::size(kControls));

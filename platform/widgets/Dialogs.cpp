@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -130,7 +131,10 @@ void ShowMessage(const std::string& text)
         recorder->Record(text);
         return;
     }
-    MessageBox box(QApplication::activeWindow(), QString::fromStdString(Application->Title()),
-                   QString::fromStdString(text));
-    box.exec();
+    // The box is its window's child like any other: if that window goes while the box is open,
+    // the box goes with it and exec() returns. Otherwise it goes here.
+    QPointer<MessageBox> box = new MessageBox(QApplication::activeWindow(), QString::fromStdString(Application->Title()),
+                                              QString::fromStdString(text));
+    box->exec();
+    delete box;
 }

@@ -8,12 +8,15 @@
 #include "TReader.h"
 #include "Exceptions.h"
 #include "Resources.h"
+#include "WindowPlacement.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -82,6 +85,7 @@ void TForm::ApplyBounds()
 
 void TForm::Show()
 {
+    PlaceOnScreen();
     Handle()->show();
     TControl* first = nullptr;
     for (const auto& control : controls_)
@@ -89,6 +93,22 @@ void TForm::Show()
             first = control.get();
     if (first)
         first->Handle()->setFocus();
+}
+
+void TForm::PlaceOnScreen()
+{
+    QWidget& window = *Handle();
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(Left(), Top()));
+    if (!screen)
+        screen = window.screen();
+    if (!screen)
+        return;
+    // The window manager's frame is not known before the window is shown: the designed outer
+    // size (client area, border and caption) stands in for it.
+    const QRect area = screen->availableGeometry();
+    const TWindowPlace place =
+        PlaceWindow({Left(), Top()}, Width(), Height(), {area.x(), area.y(), area.width(), area.height()});
+    window.move(place.left, place.top);
 }
 
 bool TForm::Visible() const
