@@ -25,7 +25,10 @@ case "${1:-}" in
     packages+=(clang-14 libclang-rt-14-dev)          # libFuzzer and clang's sanitizer runtimes
     [[ $1 == --coverage ]] && packages+=(gcovr)
     ;;
---bench) packages+=(libgtest-dev libbenchmark-dev python3-pil) ;;  # Pillow's figures beside ours
+--bench)
+    packages+=(libgtest-dev libbenchmark-dev)
+    packages+=(python3-pil python3-matplotlib)  # Pillow's figures beside ours; bench/chart.py draws them
+    ;;
 --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
 "") ;;
 *) echo "usage: $0 [--tests | --coverage | --bench | --fuzz]" >&2; exit 2 ;;
