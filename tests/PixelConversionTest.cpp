@@ -127,9 +127,9 @@ void ExpectColours(const std::uint8_t* row, const std::uint8_t* indexes, int wid
     }
 }
 
-// Every index at every place in a 64-pixel group, every width up to three groups and a bit, and
-// not a byte written past the row.
-TEST(ExpandRow, EachKernelGivesEveryIndexItsColourAndStopsAtTheRowsEnd)
+// Every index at every place in a 64-pixel group, every width up to three groups and a bit, runs
+// of rows with a gap after each, and not a byte written past a row.
+TEST(ExpandRows, EachKernelGivesEveryIndexItsColourAndStopsAtTheRowsEnd)
 {
     const TPalette colours = RandomPalette(11);
     const TColourTables tables(colours);
@@ -139,7 +139,7 @@ TEST(ExpandRow, EachKernelGivesEveryIndexItsColourAndStopsAtTheRowsEnd)
             for (int x = 0; x < 320; ++x)
                 indexes[x] = static_cast<std::uint8_t>(x + shift);
             std::vector<std::uint8_t> row(3 * 320);
-            kernel.row(indexes.data(), row.data(), 320, tables);
+            kernel.row(indexes.data(), 0, row.data(), 0, 320, 1, tables);
             ExpectColours(row.data(), indexes.data(), 320, colours, kernel.name);
         }
         std::mt19937 random(12);
@@ -148,10 +148,26 @@ TEST(ExpandRow, EachKernelGivesEveryIndexItsColourAndStopsAtTheRowsEnd)
             for (std::uint8_t& i : indexes)
                 i = static_cast<std::uint8_t>(random());
             std::vector<std::uint8_t> row(3 * width + 64, 0xAA);
-            kernel.row(indexes.data(), row.data(), width, tables);
+            kernel.row(indexes.data(), 0, row.data(), 0, width, 1, tables);
             ExpectColours(row.data(), indexes.data(), width, colours, kernel.name);
             ASSERT_TRUE(std::all_of(row.begin() + 3 * width, row.end(), [](std::uint8_t b) { return b == 0xAA; }))
                 << kernel.name << ": written past a row of " << width;
+        }
+        // A run of rows, each with bytes between it and the next that must stay as they are.
+        for (int width : {1, 63, 64, 65, 257}) {
+            constexpr int kRows = 5;
+            const std::size_t fromStride = width + 3, toStride = 3 * width + 5;
+            std::vector<std::uint8_t> indexes(kRows * fromStride);
+            for (std::uint8_t& i : indexes)
+                i = static_cast<std::uint8_t>(random());
+            std::vector<std::uint8_t> rows(kRows * toStride, 0xAA);
+            kernel.row(indexes.data(), fromStride, rows.data(), toStride, width, kRows, tables);
+            for (int y = 0; y < kRows; ++y) {
+                ExpectColours(rows.data() + y * toStride, indexes.data() + y * fromStride, width, colours, kernel.name);
+                ASSERT_TRUE(std::all_of(rows.begin() + y * toStride + 3 * width, rows.begin() + (y + 1) * toStride,
+                                        [](std::uint8_t b) { return b == 0xAA; }))
+                    << kernel.name << ": written between rows " << y << " and " << y + 1 << " of width " << width;
+            }
         }
     }
 }

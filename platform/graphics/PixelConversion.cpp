@@ -133,18 +133,10 @@ constexpr TInterleave kInterleave = MakeInterleave();
 // AddressSanitizer: its stack for use-after-return checks does not give the vectors the
 // function keeps there the 64-byte alignment their stores need. (The tests check the rows'
 // bounds themselves.)
-[[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::no_sanitize_address]] void ExpandRowVbmi(const std::uint8_t* from, std::uint8_t* to,
-                                                                  int width, const TColourTables& tables)
+[[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::always_inline, gnu::no_sanitize_address]] inline void ExpandRowVbmi(
+    const std::uint8_t* from, std::uint8_t* to, int width, const TColourTables& tables, const __m512i (&table)[3][4],
+    const __m512i (&blueGreen)[3], const __m512i (&red)[3])
 {
-    __m512i table[3][4];
-    for (int c = 0; c < 3; ++c)
-        for (int q = 0; q < 4; ++q)
-            table[c][q] = _mm512_loadu_si512(tables.channel[c] + 64 * q);
-    __m512i blueGreen[3], red[3];
-    for (int k = 0; k < 3; ++k) {
-        blueGreen[k] = _mm512_load_si512(kInterleave.blueGreen[k]);
-        red[k] = _mm512_load_si512(kInterleave.red[k]);
-    }
     int x = 0;
     for (; x + 64 <= width; x += 64, to += 192) {
         const __m512i indexes = _mm512_loadu_si512(from + x);
@@ -160,6 +152,32 @@ constexpr TInterleave kInterleave = MakeInterleave();
         }
     }
     ExpandRowScalar(from + x, to, width - x, tables);
+}
+
+// The tables stay in registers for the whole run of rows: set up again for each row, they
+// would take a quarter of the time of a row as short as the stored picture's.
+[[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::no_sanitize_address]] void ExpandRowsVbmi(
+    const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride, int width, int rows,
+    const TColourTables& tables)
+{
+    __m512i table[3][4];
+    for (int c = 0; c < 3; ++c)
+        for (int q = 0; q < 4; ++q)
+            table[c][q] = _mm512_loadu_si512(tables.channel[c] + 64 * q);
+    __m512i blueGreen[3], red[3];
+    for (int k = 0; k < 3; ++k) {
+        blueGreen[k] = _mm512_load_si512(kInterleave.blueGreen[k]);
+        red[k] = _mm512_load_si512(kInterleave.red[k]);
+    }
+    for (int y = 0; y < rows; ++y, from += fromStride, to += toStride)
+        ExpandRowVbmi(from, to, width, tables, table, blueGreen, red);
+}
+
+void ExpandRowsScalar(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride,
+                      int width, int rows, const TColourTables& tables)
+{
+    for (int y = 0; y < rows; ++y, from += fromStride, to += toStride)
+        ExpandRowScalar(from, to, width, tables);
 }
 
 // Chosen at first use, not at static initialisation, which may come after another file's.
@@ -180,8 +198,8 @@ const std::vector<TRowKernel<TExpandRow>>& ExpandKernels()
     static const std::vector<TRowKernel<TExpandRow>> kernels = [] {
         std::vector<TRowKernel<TExpandRow>> k;
         if (HasVbmi())
-            k.push_back({"avx512vbmi", ExpandRowVbmi});
-        k.push_back({"scalar", ExpandRowScalar});
+            k.push_back({"avx512vbmi", ExpandRowsVbmi});
+        k.push_back({"scalar", ExpandRowsScalar});
         return k;
     }();
     return kernels;
@@ -237,13 +255,12 @@ void MatchToHalftone(TPixelView from, TMutablePixelView to, TWorkerPool& pool)
 
 void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours, TWorkerPool& pool)
 {
-    const TExpandRow expandRow = ExpandKernels().front().row;
+    const TExpandRow expandRows = ExpandKernels().front().row;
     const std::size_t used = 3 * static_cast<std::size_t>(to.Width());
     InBands(to.Width(), to.Height(), kExpandPixelsPerBand, pool, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            std::uint8_t* row = to.Bits() + y * to.Stride();
-            expandRow(from.Bits() + y * from.Stride(), row, to.Width(), colours);
-            std::memset(row + used, 0, to.Stride() - used);
-        }
+        expandRows(from.Bits() + first * from.Stride(), from.Stride(), to.Bits() + first * to.Stride(), to.Stride(),
+                   to.Width(), end - first, colours);
+        for (int y = first; y < end; ++y)
+            std::memset(to.Bits() + y * to.Stride() + used, 0, to.Stride() - used);
     });
 }
