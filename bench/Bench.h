@@ -3,9 +3,18 @@
 
 #include "TBitmap.h"
 
+#include <vector>
+
 // The picture stored with the program, at 24 bits.
 const TBitmap& StoredPicture();
 
-// How many of `indexes` (one per pixel of the stored picture, top row first) name a palette
-// colour farther from the pixel than its nearest one.
-long FartherPixels(const std::vector<std::uint8_t>& indexes);
+// The stored picture tiled `scale` times over its area (1, 16 or 256: 1 x 1, 4 x 4 or 16 x 16
+// copies), at 24 bits; made once.
+const TBitmap& ScaledPicture(int scale);
+
+// How many of `indexes` (one per pixel of `picture`, top row first) name a palette colour
+// farther from the pixel than its nearest one.
+long FartherPixels(const TBitmap& picture, const std::vector<std::uint8_t>& indexes);
+
+// The sizes every path is timed at, as multiples of the stored picture's area.
+inline constexpr int kScales[] = {1, 16, 256};

@@ -1,6 +1,13 @@
-// pixel_bench: the pixel paths, their peers, the five clicks, the start-up and the peak memory,
-// then the ratios the performance targets name. Run from the build: bench/pixel_bench.
-// --smoke (for CI): each figure once, only to see that everything runs; no figure means anything.
+// pixel_bench: the pixel paths at three sizes beside their peers (Qt's, Pillow's, a memcpy, plain
+// stores), the five clicks, the start-up and the peak memory, then the ratios the performance
+// targets name. Every timed figure is the median of --rounds=N (at least 7) interleaved
+// rounds: each round runs every benchmark once, asks Pillow once and starts each probe (the
+// start-up windows three times each).
+// Each figure is printed with its spread (min-max); a target whose figures spread wider than
+// 20 % gets no verdict. The figures also go to --json=PATH (default: pixel_bench.json beside
+// the binary), which bench/chart.py draws. Run from the build: bench/pixel_bench.
+// --smoke (for CI): one quick round, only to see that everything runs; it fails on a wrong
+// pixel or a probe that did not start, never on a time.
 #include "Bench.h"
 #include "TApplication.h"
 #include "Resources.h"
@@ -16,13 +23,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -32,20 +45,41 @@ const TBitmap& StoredPicture()
     return picture;
 }
 
-long FartherPixels(const std::vector<std::uint8_t>& indexes)
+const TBitmap& ScaledPicture(int scale)
+{
+    static std::map<int, TBitmap> pictures;
+    if (scale == 1)
+        return StoredPicture();
+    auto it = pictures.find(scale);
+    if (it == pictures.end()) {
+        const TBitmap& stored = StoredPicture();
+        const int side = static_cast<int>(std::lround(std::sqrt(scale)));
+        TBitmap picture(stored.Width() * side, stored.Height() * side);
+        const std::size_t rowBytes = 3 * static_cast<std::size_t>(stored.Width());
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int tile = 0; tile < side; ++tile)
+                std::memcpy(picture.ScanLine(y) + tile * rowBytes, stored.ScanLine(y % stored.Height()), rowBytes);
+        it = pictures.emplace(scale, std::move(picture)).first;
+    }
+    return it->second;
+}
+
+long FartherPixels(const TBitmap& picture, const std::vector<std::uint8_t>& indexes)
 {
     auto distance = [](const TPaletteEntry& e, const std::uint8_t* p) {
         const int dr = e.peRed - p[2], dg = e.peGreen - p[1], db = e.peBlue - p[0];
         return dr * dr + dg * dg + db * db;
     };
-    const TBitmap& picture = StoredPicture();
+    static std::vector<std::int16_t> nearest(std::size_t{1} << 24, -1);  // by colour, found once
     long farther = 0;
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x) {
             const std::uint8_t* p = picture.ScanLine(y) + 3 * x;
-            const std::uint8_t nearest = NearestPaletteIndex(kHalftonePalette, p[2], p[1], p[0]);
+            std::int16_t& n = nearest[p[2] << 16 | p[1] << 8 | p[0]];
+            if (n < 0)
+                n = NearestPaletteIndex(kHalftonePalette, p[2], p[1], p[0]);
             const std::uint8_t given = indexes[static_cast<std::size_t>(y) * picture.Width() + x];
-            farther += distance(kHalftonePalette[given], p) > distance(kHalftonePalette[nearest], p);
+            farther += distance(kHalftonePalette[given], p) > distance(kHalftonePalette[n], p);
         }
     return farther;
 }
@@ -56,230 +90,421 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+// Each figure's value in every round, in seconds (or kilobytes, or a count).
+class Figures {
+public:
+    void Add(const std::string& name, double value) { values_[name].push_back(value); }
+    bool Has(const std::string& name) const { return values_.count(name) > 0; }
+    const std::map<std::string, std::vector<double>>& All() const { return values_; }
 
-// Keeps each benchmark's real time per iteration, in seconds, and its counters.
+    double Median(const std::string& name) const
+    {
+        const auto it = values_.find(name);
+        if (it == values_.end() || it->second.empty())
+            return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    double Min(const std::string& name) const { return Extreme(name, true); }
+    double Max(const std::string& name) const { return Extreme(name, false); }
+    // (max - min) / median.
+    double Spread(const std::string& name) const
+    {
+        const double m = Median(name);
+        return m > 0 ? (Max(name) - Min(name)) / m : 0;
+    }
+
+private:
+    double Extreme(const std::string& name, bool least) const
+    {
+        const auto it = values_.find(name);
+        if (it == values_.end() || it->second.empty())
+            return 0;
+        return least ? *std::min_element(it->second.begin(), it->second.end())
+                     : *std::max_element(it->second.begin(), it->second.end());
+    }
+    std::map<std::string, std::vector<double>> values_;
+};
+
+// Takes each benchmark's real time per iteration and its counters into the figures.
 class Recorder : public benchmark::ConsoleReporter {
 public:
+    explicit Recorder(Figures& figures) : figures_(figures) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                figures_.Add(run.benchmark_name(), run.real_accumulated_time / static_cast<double>(run.iterations));
                 for (const auto& [name, counter] : run.counters)
                     counters[run.benchmark_name() + "/" + name] = counter.value;
             }
     }
-    std::map<std::string, double> seconds;
     std::map<std::string, double> counters;
+
+private:
+    Figures& figures_;
 };
 
-// The first change to 8 bits in this process, before anything has read the tables, against
-// the median of the next ones.
-std::pair<double, double> FirstAndLaterConversion()
-{
-    auto convert = [] {
-        TBitmap bitmap = StoredPicture();
-        const Clock::time_point start = Clock::now();
-        bitmap.SetPixelFormat(pf8bit);
-        return Since(start);
-    };
-    const double first = convert();
-    std::vector<double> later;
-    for (int i = 0; i < 51; ++i)
-        later.push_back(convert());
-    return {first, Median(later)};
-}
-
-struct ProbeRun {
-    double secondsToPaint = 0;
-    long peakKilobytes = 0;
+// Starts `argv[0]` with `argv`, writes `input` to its standard input, and gives what it wrote
+// to its standard output and how long it took to write its first line.
+struct Child {
+    bool ran = false;
+    double secondsToFirstLine = 0;
+    std::string output;
 };
 
-// Starts startup_probe `mode` and times it from the start to its "painted" line.
-ProbeRun RunProbe(const std::string& probe, const char* mode)
+Child RunChild(std::vector<std::string> args, const std::string& input = {})
 {
-    int out[2];
+    Child child;
+    int out[2], in[2];
     if (pipe(out) != 0)
-        return {};
+        return child;
+    if (pipe(in) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return child;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>(probe.c_str()), const_cast<char*>(mode), nullptr};
-    pid_t child = 0;
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
     const Clock::time_point start = Clock::now();
-    const int failed = posix_spawn(&child, probe.c_str(), &actions, nullptr, argv, environ);
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
-    ProbeRun result;
+    close(in[0]);
     if (failed == 0) {
-        std::string said;
+        if (!input.empty() && write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+            input.size();  // the child will see a short input and say so by its output
+        close(in[1]);
         char c;
-        while (said.find('\n') == std::string::npos && read(out[0], &c, 1) == 1)
-            said += c;
-        const double seconds = Since(start);
-        while (read(out[0], &c, 1) == 1)
-            said += c;
+        while (child.output.find('\n') == std::string::npos && read(out[0], &c, 1) == 1)
+            child.output += c;
+        child.secondsToFirstLine = Since(start);
+        char buffer[4096];
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+            child.output.append(buffer, n);
         int status = 0;
-        waitpid(child, &status, 0);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && said.rfind("painted\n", 0) == 0) {
-            result.secondsToPaint = seconds;
-            result.peakKilobytes = std::atol(said.c_str() + 8);
-        }
+        waitpid(pid, &status, 0);
+        child.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    } else {
+        close(in[1]);
     }
     close(out[0]);
-    return result;
+    return child;
 }
 
-struct Startup {
-    double bareSeconds = 0, formSeconds = 0;
-    long barePeakKilobytes = 0, formPeakKilobytes = 0;
-};
-
-Startup MeasureStartup(int runs)
+// The "key value" lines of a probe's output.
+std::map<std::string, double> Values(const std::string& output)
 {
-    const std::string probe = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "startup_probe").string();
-    std::vector<double> bare, form;
-    Startup s;
-    for (int i = 0; i < runs; ++i) {
-        const ProbeRun b = RunProbe(probe, "bare");
-        const ProbeRun f = RunProbe(probe, "form");
-        if (b.secondsToPaint == 0 || f.secondsToPaint == 0)
-            return {};
-        bare.push_back(b.secondsToPaint);
-        form.push_back(f.secondsToPaint);
-        s.barePeakKilobytes = std::max(s.barePeakKilobytes, b.peakKilobytes);
-        s.formPeakKilobytes = std::max(s.formPeakKilobytes, f.peakKilobytes);
+    std::map<std::string, double> values;
+    std::istringstream lines(output);
+    for (std::string key; lines >> key;) {
+        if (key == "painted")
+            continue;
+        double v = 0;
+        if (lines >> v)
+            values[key] = v;
     }
-    s.bareSeconds = Median(bare);
-    s.formSeconds = Median(form);
-    return s;
+    return values;
 }
 
-class Summary {
+std::filesystem::path Here() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+// Starts of each probe, one after the other: the start-up to the first painted window, the peak
+// memory and what else it reports. The start-ups vary most from start to start, so a round
+// starts each window `starts` times. False when one did not start or paint.
+bool ProbeRound(Figures& figures, int starts)
+{
+    const std::string probe = (Here() / "startup_probe").string();
+    bool all = true;
+    std::vector<const char*> modes;
+    for (int i = 0; i < starts; ++i)
+        modes.insert(modes.end(), {"bare", "qt", "form"});
+    modes.push_back("first");
+    for (const char* mode : modes) {
+        const Child child = RunChild({probe, mode});
+        if (!child.ran || child.output.rfind("painted\n", 0) != 0) {
+            std::fprintf(stderr, "startup_probe %s did not start and paint\n", mode);
+            all = false;
+            continue;
+        }
+        const std::string m = mode;
+        if (m != "first")
+            figures.Add("startup/" + m, child.secondsToFirstLine);
+        for (const auto& [key, value] : Values(child.output))
+            figures.Add("probe/" + m + "/" + key, value);
+    }
+    return all;
+}
+
+// Pillow's quantize (24 -> 8) and convert (8 -> 24) at each size, best of several warm calls,
+// from bench/pillow_quantize.py --serve. Nothing when Pillow is not there.
+void PillowRound(Figures& figures, bool smoke)
+{
+    const std::filesystem::path script = std::filesystem::path(PIXEL_PATHS_SOURCE_DIR) / "bench" / "pillow_quantize.py";
+    std::string input;
+    std::vector<std::string> names;
+    for (int scale : kScales) {
+        const int calls = smoke ? 1 : scale == 1 ? 200 : scale == 16 ? 20 : 3;
+        for (const char* what : {"quantize", "expand"}) {
+            input += std::string(what) + " " + std::to_string(scale) + " " + std::to_string(calls) + "\n";
+            names.push_back(std::string("Pillow_") + what + "/" + std::to_string(scale));
+        }
+    }
+    const Child child = RunChild({"/usr/bin/python3", script.string(), "--serve"}, input);
+    std::istringstream answers(child.output);
+    for (const std::string& name : names) {
+        double seconds = 0;
+        if (!(answers >> seconds))
+            return;
+        figures.Add(name, seconds);
+    }
+}
+
+// Processor time the process takes over a second with nothing to do: the conversion workers
+// must sleep between jobs.
+double IdleCpuSeconds()
+{
+    auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const double before = cpu();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return cpu() - before;
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+class Table {
 public:
-    explicit Summary(const Recorder& recorder) : recorder_(recorder) {}
+    explicit Table(const Figures& figures) : f_(figures) {}
 
-    double Seconds(const std::string& name) const
+    void Time(const std::string& what, const std::string& name) const
     {
-        const auto it = recorder_.seconds.find(name);
-        return it == recorder_.seconds.end() ? 0 : it->second;
-    }
-
-    void Figure(const char* what, double seconds) const
-    {
-        if (seconds > 0)
-            std::printf("  %-58s %12.2f us\n", what, seconds * 1e6);
-        else
-            std::printf("  %-58s %12s\n", what, "not run");
-    }
-
-    // A ratio and whether it meets its target: at most `limit` when `atMost`, else at least.
-    void Ratio(const char* what, double numerator, double denominator, bool atMost, double limit) const
-    {
-        if (numerator <= 0 || denominator <= 0) {
-            std::printf("  %-58s %12s\n", what, "not run");
+        if (!f_.Has(name)) {
+            std::printf("  %-62s %12s\n", what.c_str(), "not run");
             return;
         }
-        const double ratio = numerator / denominator;
-        const bool met = atMost ? ratio <= limit : ratio >= limit;
-        std::printf("  %-58s %10.2f x   target %s %g: %s\n", what, ratio, atMost ? "<=" : ">=", limit,
-                    met ? "met" : "NOT met");
+        std::printf("  %-62s %12s  (%s - %s, %3.0f %%)\n", what.c_str(), Us(f_.Median(name)).c_str(),
+                    Us(f_.Min(name)).c_str(), Us(f_.Max(name)).c_str(), 100 * f_.Spread(name));
+    }
+
+    // A ratio of two figures' medians against its target (at most `limit` when `atMost`, else
+    // at least); no verdict when either figure spreads wider than 20 %.
+    void Ratio(const std::string& what, const std::string& numerator, const std::string& denominator, bool atMost,
+               double limit) const
+    {
+        const double n = f_.Median(numerator), d = f_.Median(denominator);
+        if (n <= 0 || d <= 0) {
+            std::printf("  %-62s %12s\n", what.c_str(), "not run");
+            return;
+        }
+        const double ratio = n / d;
+        const double spread = std::max(f_.Spread(numerator), f_.Spread(denominator));
+        char verdict[96];
+        if (spread > 0.2)
+            std::snprintf(verdict, sizeof verdict, "no verdict: spread %.0f %% > 20 %%", 100 * spread);
+        else
+            std::snprintf(verdict, sizeof verdict, "%s", (atMost ? ratio <= limit : ratio >= limit) ? "met" : "NOT met");
+        std::printf("  %-62s %9.2f x   target %s %-5g %s\n", what.c_str(), ratio, atMost ? "<=" : ">=", limit, verdict);
+    }
+
+    static std::string Us(double seconds)
+    {
+        char text[32];
+        if (seconds >= 0.01)
+            std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+        else
+            std::snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
+        return text;
     }
 
 private:
-    const Recorder& recorder_;
+    const Figures& f_;
 };
+
+void WriteJson(const std::filesystem::path& path, const Figures& figures, const std::map<std::string, double>& counts,
+               const std::string& load, int rounds)
+{
+    std::ofstream out(path);
+    out << "{\n  \"rounds\": " << rounds << ",\n  \"load\": \"" << load << "\",\n  \"figures\": {\n";
+    bool first = true;
+    for (const auto& [name, values] : figures.All()) {
+        out << (first ? "" : ",\n") << "    \"" << name << "\": {\"median\": " << figures.Median(name)
+            << ", \"min\": " << figures.Min(name) << ", \"max\": " << figures.Max(name) << ", \"values\": [";
+        for (std::size_t i = 0; i < values.size(); ++i)
+            out << (i ? ", " : "") << values[i];
+        out << "]}";
+        first = false;
+    }
+    out << "\n  },\n  \"counts\": {\n";
+    first = true;
+    for (const auto& [name, value] : counts) {
+        out << (first ? "" : ",\n") << "    \"" << name << "\": " << value;
+        first = false;
+    }
+    out << "\n  }\n}\n";
+}
+
+std::optional<std::string> TakeFlag(int& argc, char** argv, const std::string& prefix)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
+            std::string value = argv[i] + prefix.size();
+            std::copy(argv + i + 1, argv + argc + 1, argv + i);
+            --argc;
+            return value;
+        }
+    return std::nullopt;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    bool smoke = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--smoke") == 0) {
-            smoke = true;
-            std::copy(argv + i + 1, argv + argc + 1, argv + i);
-            --argc;
-            break;
-        }
+    const bool smoke = TakeFlag(argc, argv, "--smoke").has_value();
+    const int rounds = smoke ? 1 : std::max(7, std::atoi(TakeFlag(argc, argv, "--rounds=").value_or("7").c_str()));
+    const std::filesystem::path json = TakeFlag(argc, argv, "--json=").value_or((Here() / "pixel_bench.json").string());
+    // Short repetitions, many rounds: a figure is a median over the rounds, not one long run.
+    std::vector<char*> args(argv, argv + argc);
+    std::string minTime = "--benchmark_min_time=0.1";
+    if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::strncmp(a, "--benchmark_min_time", 20) == 0; }))
+        args.push_back(minTime.data());
+    args.push_back(nullptr);
+    int benchArgc = static_cast<int>(args.size()) - 1;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    benchmark::Initialize(&benchArgc, args.data());
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data()))
         return 2;
 
-    const auto [firstConversion, laterConversion] = FirstAndLaterConversion();
-
+    const std::string loadBefore = LoadAverage();
     Application->Initialize();
     auto form = std::make_unique<TForm1>(Application);
     Form1 = form.get();
     Form1->Show();
     QApplication::processEvents();
-    Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
+
+    Figures figures;
+    Recorder recorder(figures);
+    bool probesRan = true;
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("\nRound %d of %d (load %s)\n", round + 1, rounds, LoadAverage().c_str());
+        benchmark::RunSpecifiedBenchmarks(&recorder);
+        PillowRound(figures, smoke);
+        probesRan = ProbeRound(figures, smoke ? 1 : 3) && probesRan;
+    }
     Form1 = nullptr;
     form.reset();
     Application->Finalize();
+    const double idleCpu = IdleCpuSeconds();
+    const std::string loadAfter = LoadAverage();
 
-    const Startup startup = MeasureStartup(smoke ? 1 : 7);
-
-    const Summary s(recorder);
-    const double memcpy = s.Seconds("BM_MemcpyFloor");
-    const double to8 = s.Seconds("BM_To8_Table");
-    const double fill24 = s.Seconds("BM_Fill24_Canvas");
-    std::printf("\nFigures of this run (real time per operation)\n");
-    s.Figure("memcpy of the picture's 236,232 bytes (the floor)", memcpy);
-    s.Figure("exact 24 -> 8, tables (SetPixelFormat)", to8);
-    s.Figure("exact 24 -> 8, the first in the process", firstConversion);
-    s.Figure("exact 24 -> 8, median of the 51 after it", laterConversion);
-    s.Figure("exact 24 -> 8, exhaustive search per pixel (naive)", s.Seconds("BM_To8_NaiveExact"));
-    s.Figure("Qt convertToFormat(Format_Indexed8, halftone table)", s.Seconds("BM_To8_QtConvertToFormat"));
-    s.Figure("8 -> 24 (SetPixelFormat)", s.Seconds("BM_To24_Palette"));
-    s.Figure("fill at 24 bits, TCanvas::SetPixel, 78,385 calls", fill24);
-    s.Figure("fill at 8 bits, TCanvas::SetPixel, 78,385 calls", s.Seconds("BM_Fill8_Canvas"));
-    s.Figure("fill at 24 bits, out-of-line plain stores", s.Seconds("BM_Fill24_PlainStores"));
-    s.Figure("fill at 24 bits, Qt QImage::setPixel", s.Seconds("BM_Fill24_QtSetPixel"));
-    s.Figure("click 1: probe at 24 bits, from 8 bits", s.Seconds("BM_Click1_Probe24_From8"));
-    s.Figure("click 2: fill, then 24 bits", s.Seconds("BM_Click2_Fill24"));
-    s.Figure("click 3: fill, then 8 bits", s.Seconds("BM_Click3_Fill8"));
-    s.Figure("click 4: probe at 8 bits, from 24 bits", s.Seconds("BM_Click4_Probe8"));
-    s.Figure("click 5: stripes and the 256-line listing", s.Seconds("BM_Click5_Listing"));
-    s.Figure("start to first painted window, bare Qt window (median)", startup.bareSeconds);
-    s.Figure("start to first painted window, the program (median)", startup.formSeconds);
-    std::printf("  %-58s %9ld KB\n", "peak memory, bare Qt window", startup.barePeakKilobytes);
-    std::printf("  %-58s %9ld KB\n", "peak memory, the program after its five clicks", startup.formPeakKilobytes);
-    const auto farther = [&](const char* name) {
-        const auto it = recorder.counters.find(std::string(name) + "/farther_px");
+    const Table t(figures);
+    std::printf("\nFigures: median of %d rounds (min - max, spread); load %s before, %s after\n", rounds,
+                loadBefore.c_str(), loadAfter.c_str());
+    for (int scale : kScales) {
+        const std::string s = "/" + std::to_string(scale);
+        const TBitmap& p = ScaledPicture(scale);
+        std::printf(" %d x %d = %d pixels (%dx the stored area)\n", p.Width(), p.Height(), p.Width() * p.Height(), scale);
+        t.Time("memcpy of the 24-bit picture (the floor)", "BM_MemcpyFloor" + s);
+        t.Time("exact 24 -> 8 (SetPixelFormat)", "BM_To8_Table" + s);
+        if (scale == 1)
+            t.Time("exact 24 -> 8, exhaustive search per pixel", "BM_To8_NaiveExact" + s);
+        t.Time("Qt convertToFormat(Indexed8, halftone table)", "BM_To8_QtConvertToFormat" + s);
+        t.Time("Pillow quantize(halftone palette), best warm call", "Pillow_quantize" + s);
+        t.Time("8 -> 24 (SetPixelFormat)", "BM_To24_Palette" + s);
+        t.Time("Qt convertToFormat(RGB888) from Indexed8", "BM_To24_QtConvertToFormat" + s);
+        t.Time("Pillow convert(\"RGB\") from P, best warm call", "Pillow_expand" + s);
+        t.Time("fill at 24 bits, TCanvas::SetPixel per pixel", "BM_Fill24_Canvas" + s);
+        t.Time("fill at 8 bits, TCanvas::SetPixel per pixel", "BM_Fill8_Canvas" + s);
+        t.Time("fill at 24 bits, out-of-line plain stores", "BM_Fill24_PlainStores" + s);
+        t.Time("fill at 24 bits, Qt QImage::setPixel", "BM_Fill24_QtSetPixel" + s);
+    }
+    std::printf(" the program\n");
+    t.Time("click 1: probe at 24 bits, from 8 bits", "BM_Click1_Probe24_From8");
+    t.Time("click 2: fill, then 24 bits", "BM_Click2_Fill24");
+    t.Time("click 3: fill, then 8 bits", "BM_Click3_Fill8");
+    t.Time("click 4: probe at 8 bits, from 24 bits", "BM_Click4_Probe8");
+    t.Time("click 5: stripes and the 256-line listing", "BM_Click5_Listing");
+    // The probe reports microseconds; the table speaks seconds.
+    for (const char* key : {"first_us", "later_paused_us", "later_us"})
+        for (const double v : figures.All().count(std::string("probe/first/") + key)
+                                  ? figures.All().at(std::string("probe/first/") + key)
+                                  : std::vector<double>{})
+            figures.Add(std::string("first/") + key, v * 1e-6);
+    t.Time("exact 24 -> 8, the first in a process (50 ms after the paint)", "first/first_us");
+    t.Time("exact 24 -> 8, a later one, also 50 ms after the one before", "first/later_paused_us");
+    t.Time("exact 24 -> 8, a later one, back to back", "first/later_us");
+    std::printf(" start-ups (three starts of each window per round, interleaved)\n");
+    t.Time("start to first painted window: bare Qt window (floor)", "startup/bare");
+    t.Time("start to first painted window: the same window in plain Qt", "startup/qt");
+    t.Time("start to first painted window: the program", "startup/form");
+    for (const auto& [what, name] : std::vector<std::pair<const char*, std::string>>{
+             {"peak memory, bare Qt window", "probe/bare/peak_kb"},
+             {"peak memory, the same window in plain Qt", "probe/qt/peak_kb"},
+             {"peak memory, the program at its first paint", "probe/form/painted_peak_kb"},
+             {"peak memory, the program after its five clicks", "probe/form/clicked_peak_kb"}})
+        std::printf("  %-62s %9.0f KB  (%.0f - %.0f)\n", what, figures.Median(name), figures.Min(name), figures.Max(name));
+    std::printf("  %-62s %9.2f ms  (median; %.2f - %.2f)\n", "processor time of the program idle for 1 s after its clicks",
+                figures.Median("probe/form/idle_cpu_ms"), figures.Min("probe/form/idle_cpu_ms"),
+                figures.Max("probe/form/idle_cpu_ms"));
+    std::printf("  %-62s %9.2f ms\n", "processor time of this process idle for 1 s after the rounds", idleCpu * 1e3);
+    const auto farther = [&](const std::string& name) {
+        const auto it = recorder.counters.find(name + "/farther_px");
         return it == recorder.counters.end() ? -1.0 : it->second;
     };
-    std::printf("  %-58s %9.0f\n", "pixels given a farther colour: tables", farther("BM_To8_Table"));
-    std::printf("  %-58s %9.0f\n", "pixels given a farther colour: Qt", farther("BM_To8_QtConvertToFormat"));
+    std::printf(" pixels given a farther colour than the nearest (of the stored picture / 16x / 256x)\n");
+    for (const auto& [what, name] : std::vector<std::pair<const char*, std::string>>{
+             {"the program's change to 8 bits", "BM_To8_Table"}, {"Qt convertToFormat", "BM_To8_QtConvertToFormat"}})
+        std::printf("  %-62s %9.0f / %.0f / %.0f\n", what, farther(name + "/1"), farther(name + "/16"), farther(name + "/256"));
 
-    std::printf("\nTargets\n");
-    s.Ratio("exact 24 -> 8 / memcpy", to8, memcpy, true, 25);
-    s.Ratio("Qt's conversion / exact 24 -> 8", s.Seconds("BM_To8_QtConvertToFormat"), to8, false, 100);
-    s.Ratio("first conversion / a later one", firstConversion, laterConversion, true, 2);
-    s.Ratio("8 -> 24 / memcpy", s.Seconds("BM_To24_Palette"), memcpy, true, 5);
-    s.Ratio("fill at 24 / plain stores", fill24, s.Seconds("BM_Fill24_PlainStores"), true, 1.2);
-    s.Ratio("Qt setPixel fill / fill at 24", s.Seconds("BM_Fill24_QtSetPixel"), fill24, false, 5);
-    s.Ratio("fill at 8 / fill at 24", s.Seconds("BM_Fill8_Canvas"), fill24, true, 1.2);
-    for (const char* click : {"BM_Click1_Probe24_From8", "BM_Click2_Fill24", "BM_Click3_Fill8", "BM_Click4_Probe8",
-                              "BM_Click5_Listing"})
-        s.Ratio((std::string(click + 3) + " / one frame (16 ms)").c_str(), s.Seconds(click), 0.016, true, 1);
-    if (startup.formPeakKilobytes > 0)
-        std::printf("  %-58s %9.1f MB   target <= 10 MB: %s\n", "peak memory, program - bare Qt window",
-                    (startup.formPeakKilobytes - startup.barePeakKilobytes) / 1024.0,
-                    startup.formPeakKilobytes - startup.barePeakKilobytes <= 10 * 1024 ? "met" : "NOT met");
-    else
-        std::printf("  start-up probes did not run\n");
-    std::printf("  wrong pixels (tables, against the exhaustive search): %.0f, target 0\n", farther("BM_To8_Table"));
+    std::printf("\nTargets (ratios of medians)\n");
+    t.Ratio("exact 24 -> 8 / Pillow's best warm quantize", "BM_To8_Table/1", "Pillow_quantize/1", true, 0.6);
+    t.Ratio("first conversion / a later one (same pause before each)", "first/first_us", "first/later_paused_us", true,
+            1.5);
+    t.Ratio("8 -> 24 / memcpy", "BM_To24_Palette/1", "BM_MemcpyFloor/1", true, 4);
+    t.Ratio("fill at 8 / fill at 24", "BM_Fill8_Canvas/1", "BM_Fill24_Canvas/1", true, 1.1);
+    t.Ratio("fill at 24 / plain stores", "BM_Fill24_Canvas/1", "BM_Fill24_PlainStores/1", true, 1.2);
+    t.Ratio("start-up: the program / the same window in plain Qt", "startup/form", "startup/qt", true, 1.2);
+    // Per pixel at 256x against the stored picture: the same ratio of medians, with the areas.
+    for (const char* path : {"BM_To8_Table", "BM_To24_Palette", "BM_Fill24_Canvas", "BM_Fill8_Canvas"}) {
+        const std::string big = std::string(path) + "/256", small = std::string(path) + "/1";
+        if (figures.Has(big) && figures.Has(small))
+            for (const double v : figures.All().at(big))
+                figures.Add(std::string(path) + "/256 per stored area", v / 256);
+        t.Ratio(std::string(path + 3) + ": cost per pixel at 256x / stored", big + " per stored area", small, true, 1.5);
+    }
+    const double memory = figures.Median("probe/form/clicked_peak_kb") - figures.Median("probe/qt/peak_kb");
+    if (figures.Has("probe/form/clicked_peak_kb") && figures.Has("probe/qt/peak_kb"))
+        std::printf("  %-62s %9.2f MB   target <= 2 MB: %s\n", "peak memory: program after its clicks - plain Qt window",
+                    memory / 1024, memory <= 2048 ? "met" : "NOT met");
+    const double wrong = farther("BM_To8_Table/1") + farther("BM_To8_Table/16") + farther("BM_To8_Table/256");
+    std::printf("  %-62s %9.0f     target 0: %s\n", "wrong pixels of the change to 8 bits, all sizes", wrong,
+                wrong == 0 ? "met" : "NOT met");
+
+    std::map<std::string, double> counts = recorder.counters;
+    counts["idle_cpu_ms_after_rounds"] = idleCpu * 1e3;
+    WriteJson(json, figures, counts, loadBefore + " / " + loadAfter, rounds);
+    std::printf("\nFigures written to %s\n", json.string().c_str());
 
     // Only a wrong pixel or a probe that did not run fails the run; no figure does.
-    return farther("BM_To8_Table") == 0 && startup.formPeakKilobytes > 0 ? 0 : 1;
+    return wrong == 0 && probesRan ? 0 : 1;
 }

@@ -1,5 +1,6 @@
-// The pixel paths on the stored picture, and their peers: a memcpy of the picture, Qt's own
-// conversion and pixel set, the exhaustive search per pixel, and a loop of plain stores.
+// The pixel paths on the stored picture and on pictures of 16 and 256 times its area, and their
+// peers: a memcpy of the picture, Qt's own conversions and pixel set, the exhaustive search per
+// pixel, and a loop of plain stores. Each benchmark's argument is the scale.
 #include "Bench.h"
 #include "Unit1.h"
 
@@ -7,19 +8,20 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <map>
 
 namespace {
 
 // The picture as a top-down 32-bit QImage, the form Qt converts from most directly.
-QImage StoredAsQImage()
+QImage AsQImage(const TBitmap& picture)
 {
-    const TBitmap& picture = StoredPicture();
     QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x) {
-            const TColor c = picture.PixelColor(x, y);
-            image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-        }
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* p = picture.ScanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < picture.Width(); ++x, p += 3)
+            line[x] = qRgb(p[2], p[1], p[0]);
+    }
     return image;
 }
 
@@ -33,9 +35,34 @@ QList<QRgb> HalftoneColorTable()
     return table;
 }
 
+const TBitmap& Scaled8Bit(int scale)
+{
+    static std::map<int, TBitmap> pictures;
+    auto it = pictures.find(scale);
+    if (it == pictures.end()) {
+        TBitmap picture = ScaledPicture(scale);
+        picture.SetPixelFormat(pf8bit);
+        it = pictures.emplace(scale, std::move(picture)).first;
+    }
+    return it->second;
+}
+
+std::vector<std::uint8_t> IndexesOf(const TBitmap& bitmap)
+{
+    std::vector<std::uint8_t> indexes;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        indexes.insert(indexes.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width());
+    return indexes;
+}
+
+void Pixels(benchmark::State& state, const TBitmap& picture)
+{
+    state.counters["pixels"] = static_cast<double>(picture.Width()) * picture.Height();
+}
+
 void BM_MemcpyFloor(benchmark::State& state)
 {
-    const TBitmap& picture = StoredPicture();
+    const TBitmap& picture = ScaledPicture(static_cast<int>(state.range(0)));
     const TPixelView pixels = picture.Pixels();
     const std::size_t size = pixels.ByteCount();
     std::vector<std::uint8_t> copy(size);
@@ -43,31 +70,31 @@ void BM_MemcpyFloor(benchmark::State& state)
         std::memcpy(copy.data(), pixels.Bits(), size);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    Pixels(state, picture);
 }
-BENCHMARK(BM_MemcpyFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyFloor)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 void BM_To8_Table(benchmark::State& state)
 {
+    const TBitmap& picture = ScaledPicture(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        TBitmap bitmap = StoredPicture();
+        TBitmap bitmap = picture;
         state.ResumeTiming();
         bitmap.SetPixelFormat(pf8bit);
         benchmark::DoNotOptimize(bitmap.ScanLine(0));
     }
-    TBitmap bitmap = StoredPicture();
+    TBitmap bitmap = picture;
     bitmap.SetPixelFormat(pf8bit);
-    std::vector<std::uint8_t> indexes;
-    for (int y = 0; y < bitmap.Height(); ++y)
-        indexes.insert(indexes.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width());
-    state.counters["farther_px"] = static_cast<double>(FartherPixels(indexes));
+    state.counters["farther_px"] = static_cast<double>(FartherPixels(picture, IndexesOf(bitmap)));
+    Pixels(state, picture);
 }
-BENCHMARK(BM_To8_Table)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_To8_Table)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 void BM_To8_QtConvertToFormat(benchmark::State& state)
 {
-    const QImage source = StoredAsQImage();
+    const TBitmap& picture = ScaledPicture(static_cast<int>(state.range(0)));
+    const QImage source = AsQImage(picture);
     const QList<QRgb> table = HalftoneColorTable();
     QImage converted;
     for (auto _ : state) {
@@ -77,10 +104,13 @@ void BM_To8_QtConvertToFormat(benchmark::State& state)
     std::vector<std::uint8_t> indexes;
     for (int y = 0; y < converted.height(); ++y)
         indexes.insert(indexes.end(), converted.constScanLine(y), converted.constScanLine(y) + converted.width());
-    state.counters["farther_px"] = static_cast<double>(FartherPixels(indexes));
+    state.counters["farther_px"] = static_cast<double>(FartherPixels(picture, indexes));
+    Pixels(state, picture);
 }
-BENCHMARK(BM_To8_QtConvertToFormat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_To8_QtConvertToFormat)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
 
+// The exhaustive search per pixel, on the stored picture only (at 256 times its area it would
+// take seconds per repetition).
 void BM_To8_NaiveExact(benchmark::State& state)
 {
     const TBitmap& picture = StoredPicture();
@@ -94,14 +124,14 @@ void BM_To8_NaiveExact(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
-    state.counters["farther_px"] = static_cast<double>(FartherPixels(indexes));
+    state.counters["farther_px"] = static_cast<double>(FartherPixels(picture, indexes));
+    Pixels(state, picture);
 }
-BENCHMARK(BM_To8_NaiveExact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_To8_NaiveExact)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_To24_Palette(benchmark::State& state)
 {
-    TBitmap indexed = StoredPicture();
-    indexed.SetPixelFormat(pf8bit);
+    const TBitmap& indexed = Scaled8Bit(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         TBitmap bitmap = indexed;
@@ -109,8 +139,25 @@ void BM_To24_Palette(benchmark::State& state)
         bitmap.SetPixelFormat(pf24bit);
         benchmark::DoNotOptimize(bitmap.ScanLine(0));
     }
+    Pixels(state, indexed);
 }
-BENCHMARK(BM_To24_Palette)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_To24_Palette)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+void BM_To24_QtConvertToFormat(benchmark::State& state)
+{
+    const TBitmap& indexed = Scaled8Bit(static_cast<int>(state.range(0)));
+    QImage source(indexed.Width(), indexed.Height(), QImage::Format_Indexed8);
+    source.setColorTable(HalftoneColorTable());
+    for (int y = 0; y < indexed.Height(); ++y)
+        std::memcpy(source.scanLine(y), indexed.ScanLine(y), indexed.Width());
+    QImage converted;
+    for (auto _ : state) {
+        converted = source.convertToFormat(QImage::Format_RGB888);
+        benchmark::DoNotOptimize(converted.constBits());
+    }
+    Pixels(state, indexed);
+}
+BENCHMARK(BM_To24_QtConvertToFormat)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 // The fill's loop as the handler has it, without the repaint: one canvas call per pixel, the
 // colour asked of the grid each time.
@@ -125,24 +172,25 @@ void Fill(TBitmap& bitmap)
 
 void BM_Fill24_Canvas(benchmark::State& state)
 {
-    TBitmap bitmap = StoredPicture();
+    TBitmap bitmap = ScaledPicture(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Fill(bitmap);
         benchmark::ClobberMemory();
     }
+    Pixels(state, bitmap);
 }
-BENCHMARK(BM_Fill24_Canvas)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fill24_Canvas)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 void BM_Fill8_Canvas(benchmark::State& state)
 {
-    TBitmap bitmap = StoredPicture();
-    bitmap.SetPixelFormat(pf8bit);
+    TBitmap bitmap = Scaled8Bit(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Fill(bitmap);
         benchmark::ClobberMemory();
     }
+    Pixels(state, bitmap);
 }
-BENCHMARK(BM_Fill8_Canvas)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fill8_Canvas)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 // The floor of a per-pixel call: a function the compiler may not inline that stores three bytes.
 [[gnu::noinline]] void StorePixel(std::uint8_t* bottomRow, std::size_t stride, int height, int x, int y, TColor color)
@@ -155,7 +203,7 @@ BENCHMARK(BM_Fill8_Canvas)->Unit(benchmark::kMicrosecond);
 
 void BM_Fill24_PlainStores(benchmark::State& state)
 {
-    TBitmap bitmap = StoredPicture();
+    TBitmap bitmap = ScaledPicture(static_cast<int>(state.range(0)));
     const int H = bitmap.Height();
     const int W = bitmap.Width();
     std::uint8_t* bottomRow = bitmap.Pixels().Bits();
@@ -165,12 +213,14 @@ void BM_Fill24_PlainStores(benchmark::State& state)
                 StorePixel(bottomRow, bitmap.Stride(), H, x, y, Form1->ColorGrid1->ForegroundColor());
         benchmark::ClobberMemory();
     }
+    Pixels(state, bitmap);
 }
-BENCHMARK(BM_Fill24_PlainStores)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fill24_PlainStores)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 void BM_Fill24_QtSetPixel(benchmark::State& state)
 {
-    QImage image(StoredPicture().Width(), StoredPicture().Height(), QImage::Format_RGB888);
+    const TBitmap& picture = ScaledPicture(static_cast<int>(state.range(0)));
+    QImage image(picture.Width(), picture.Height(), QImage::Format_RGB888);
     const int H = image.height();
     const int W = image.width();
     for (auto _ : state) {
@@ -181,7 +231,8 @@ void BM_Fill24_QtSetPixel(benchmark::State& state)
             }
         benchmark::DoNotOptimize(image.constBits());
     }
+    Pixels(state, picture);
 }
-BENCHMARK(BM_Fill24_QtSetPixel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fill24_QtSetPixel)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,11 +1,19 @@
 #!/usr/bin/python3
-"""Pillow's quantize to the halftone palette, on the stored picture, for the record.
+"""Pillow's peers of the program's conversions, on the stored picture and its tilings.
 
-Times Image.quantize(palette=..., dither=NONE) cold (the first call) and warm (the best of
-later calls on the same palette), and counts the pixels it gives a colour farther than the
-nearest one (least squared distance, as the program matches). Needs python3-pil.
-Run from the project's root: bench/pillow_quantize.py (Debian's /usr/bin/python3)
+Quantize: Image.quantize(palette=..., dither=NONE) to the halftone palette (24 -> 8 bits);
+expand: Image.convert("RGB") of the quantized picture (8 -> 24 bits). Needs python3-pil.
+Run from anywhere with Debian's /usr/bin/python3:
+
+  bench/pillow_quantize.py          the stored picture: cold and warm times, and the pixels it
+                                    gives a colour farther than the nearest one (least squared
+                                    distance, as the program matches)
+  bench/pillow_quantize.py --serve  for pixel_bench: reads lines "quantize|expand SCALE CALLS"
+                                    and answers each with the best of CALLS warm calls in
+                                    seconds, on the picture tiled to SCALE (1, 16, 256) times
+                                    its area
 """
+import sys
 import time
 from pathlib import Path
 
@@ -22,24 +30,65 @@ PALETTE = (DEFAULT[:10]
            + DEFAULT[10:])
 assert len(PALETTE) == 256
 
+STORED = Path(__file__).resolve().parent.parent / "resources" / "portrait.bmp"
+
 
 def distance(a, b):
     return sum((x - y) ** 2 for x, y in zip(a, b))
 
 
+def palette_image():
+    image = Image.new("P", (1, 1))
+    image.putpalette([c for entry in PALETTE for c in entry])
+    return image
+
+
+def tiled(picture, scale):
+    side = {1: 1, 16: 4, 256: 16}[scale]
+    if side == 1:
+        return picture
+    big = Image.new("RGB", (picture.width * side, picture.height * side))
+    for ty in range(side):
+        for tx in range(side):
+            big.paste(picture, (tx * picture.width, ty * picture.height))
+    return big
+
+
+def best(call, calls):
+    fastest = float("inf")
+    for _ in range(calls):
+        start = time.perf_counter()
+        call()
+        fastest = min(fastest, time.perf_counter() - start)
+    return fastest
+
+
+def serve():
+    stored = Image.open(STORED).convert("RGB")
+    palette = palette_image()
+    pictures, quantized = {}, {}
+    for line in sys.stdin:
+        what, scale, calls = line.split()
+        scale, calls = int(scale), int(calls)
+        if scale not in pictures:
+            pictures[scale] = tiled(stored, scale)
+            quantized[scale] = pictures[scale].quantize(palette=palette, dither=Image.Dither.NONE)
+        picture = pictures[scale]
+        if what == "quantize":
+            seconds = best(lambda: picture.quantize(palette=palette, dither=Image.Dither.NONE), calls)
+        else:
+            seconds = best(lambda: quantized[scale].convert("RGB"), calls)
+        print(f"{seconds:.9f}", flush=True)
+
+
 def main():
-    picture = Image.open(Path(__file__).resolve().parent.parent / "resources" / "portrait.bmp").convert("RGB")
-    palette_image = Image.new("P", (1, 1))
-    palette_image.putpalette([c for entry in PALETTE for c in entry])
+    picture = Image.open(STORED).convert("RGB")
+    palette = palette_image()
 
     start = time.perf_counter()
-    quantized = picture.quantize(palette=palette_image, dither=Image.Dither.NONE)
+    quantized = picture.quantize(palette=palette, dither=Image.Dither.NONE)
     cold = time.perf_counter() - start
-    warm = float("inf")
-    for _ in range(200):
-        start = time.perf_counter()
-        picture.quantize(palette=palette_image, dither=Image.Dither.NONE)
-        warm = min(warm, time.perf_counter() - start)
+    warm = best(lambda: picture.quantize(palette=palette, dither=Image.Dither.NONE), 200)
 
     nearest = {}
     farther = 0
@@ -57,4 +106,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    serve() if sys.argv[1:] == ["--serve"] else main()

@@ -32,10 +32,10 @@ palette. Colours are matched by the least squared distance, the lowest index
 on a tie. The window is in Traditional Chinese.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# The Qt and C++ libraries come from dpkg-shlibdeps; the glyphs and the Wayland platform do not
-# show up as linked libraries.
+# The Qt and C++ libraries come from dpkg-shlibdeps; the glyphs, Qt's Traditional Chinese texts
+# and the Wayland platform do not show up as linked libraries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -7,21 +7,29 @@ set -euo pipefail
 
 # The program: compiler, build tools, Qt, the Traditional Chinese glyphs, the icon's renderer.
 packages=(cmake ninja-build g++ qt6-base-dev fonts-noto-cjk librsvg2-bin)
+packages+=(qt6-translations-l10n)  # Qt's own texts (a text box's context menu) in Traditional Chinese
+packages+=(libxcb1-dev)  # tells whether the X server's connection broke
 # In a Wayland session the program speaks Wayland itself (it runs under X11 through Xwayland too).
 [[ -n ${WAYLAND_DISPLAY:-} ]] && packages+=(qt6-wayland)
 case "${1:-}" in
 --tests | --coverage)
     packages+=(libgtest-dev libbenchmark-dev)  # the suites; the benchmark builds and smoke-runs
+    packages+=(qt6-base-private-dev)           # the window tests switch accessibility on
     packages+=(xvfb xauth openbox xdotool xclip x11-utils imagemagick)  # under a real X server
+    packages+=(dbus-daemon dbus-bin fcitx5 fcitx5-chewing fcitx5-frontend-qt6)  # typing Zhuyin there
     packages+=(desktop-file-utils appstream man-db)  # validating the installed files
     packages+=(dpkg-dev file binutils lintian)       # building, reading and checking the .deb
     packages+=(weston qt6-wayland)                   # under a headless Wayland compositor
     packages+=(python3)                              # runs the test under the X server
+    packages+=(fonts-dejavu-core)                    # Latin fonts only, for the start-up test
     packages+=(python3-pil)                          # reads back the pictures and palettes saved
     packages+=(clang-14 libclang-rt-14-dev)          # libFuzzer and clang's sanitizer runtimes
     [[ $1 == --coverage ]] && packages+=(gcovr)
     ;;
---bench) packages+=(libgtest-dev libbenchmark-dev python3-pil) ;;  # Pillow's figures beside ours
+--bench)
+    packages+=(libgtest-dev libbenchmark-dev)
+    packages+=(python3-pil python3-matplotlib)  # Pillow's figures beside ours; bench/chart.py draws them
+    ;;
 --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
 "") ;;
 *) echo "usage: $0 [--tests | --coverage | --bench | --fuzz]" >&2; exit 2 ;;

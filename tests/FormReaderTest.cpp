@@ -9,6 +9,7 @@
 #include "Expect.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,41 @@ TEST(FormReader, BindsFieldsAndHandlersByName)
     EXPECT_EQ(next, form.Go->Handle());
 }
 
+TEST(FormReader, AMemoThatWantsTabsTypesThemAndCtrlTabStillLeavesIt)
+{
+    TTestForm form(Text("", "    TabOrder = 0\n", "    WantTabs = True\n    TabOrder = 1\n"));
+    ASSERT_TRUE(form.Notes->WantTabs());
+    form.Show();
+    QApplication::setActiveWindow(form.Handle());
+    QWidget* notes = form.Notes->Handle();
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_Tab);
+    QTest::keyClicks(notes, "x");
+    EXPECT_TRUE(notes->hasFocus());
+    ASSERT_EQ(form.Notes->Lines()->Count(), 1);
+    EXPECT_EQ(form.Notes->Lines()->Strings(0), "\tx");
+    for (auto [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::ControlModifier}, {Qt::Key_Backtab, Qt::ShiftModifier}}) {
+        notes->setFocus();
+        QTest::keyClick(notes, key, modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), form.Go->Handle()) << QTest::toString(key);
+    }
+    // Set back off, Tab moves the focus again.
+    form.Notes->SetWantTabs(false);
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.Go->Handle());
+    EXPECT_EQ(form.Notes->Lines()->Strings(0), "\tx");
+}
+
+// Qt's offscreen screen is 800 x 800. A form designed where no screen is opens on the window's
+// own screen, moved just inside it.
+TEST(FormReader, AFormDesignedOffEveryScreenOpensJustInsideOne)
+{
+    TTestForm form(Text("  Left = 5000\n  Top = -3000\n  Width = 300\n  Height = 200\n", "", ""));
+    form.Show();
+    EXPECT_EQ(form.Handle()->pos(), QPoint(800 - 300, 0));
+}
+
 struct BadForm {
     const char* name;
     std::string text;
@@ -101,6 +137,7 @@ const BadForm kBadForms[] = {
      "'False' is not True"},
     {"fontStyle", Text("  Font.Style = [fsBold]\n", "", ""), 2, "expected [] (the plain face, no style)"},
     {"colourAsNumber", Text("  Color = 255\n", "", ""), 2, "a colour's cl name"},
+    {"wantTabsNotABoolean", Text("", "", "    WantTabs = 1\n"), 5, "one of False, True"},
     {"stringForNumber", Text("  Width = '300'\n", "", ""), 2, "a number"},
     {"numberOutOfRange", Text("", "", "", "  object G: TColorGrid\n    ForegroundIndex = 16\n  end\n"), 7, "0 to 15"},
     {"unknownColour", Text("  Color = clChartreuse\n", "", ""), 2, "clChartreuse"},

@@ -71,8 +71,9 @@ TEST(Format, FormatAndArgumentsThatDoNotFitAreErrors)
         const auto error = ExpectThrowSaying<EConvertError>(
             [&] { c.args == 0 ? Format(c.format) : c.args == 1 ? Format(c.format, 1) : Format(c.format, 1, 2); },
             c.says);
-        if (error)
+        if (error) {
             EXPECT_NE(std::string(error->what()).find(c.format), std::string::npos) << error->what();
+        }
     }
 }
 
@@ -80,8 +81,9 @@ TEST(Format, AnErrorQuotesControlCharactersVisibly)
 {
     // A NUL would otherwise end what() before the reason.
     const auto error = ExpectThrowSaying<EConvertError>([] { Format(std::string("%d\0\n", 4)); }, "0 argument(s)");
-    if (error)
+    if (error) {
         EXPECT_STREQ(error->what(), "Format \"%d\\x00\\x0A\": 0 argument(s) given, more conversions than that");
+    }
 }
 
 TEST(Format, WidthUpToTheLimitWorks)

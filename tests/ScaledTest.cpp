@@ -1,4 +1,7 @@
-// At a device pixel ratio of 2 the window scales as a whole and the picture keeps hard edges.
+// At a scale factor (TEST_SCALE_FACTOR) the window scales as a whole and the picture is drawn
+// nearest-neighbour: every screen pixel shows one picture pixel, the one under its centre give or
+// take Qt's sampling phase, and every picture pixel shows. Below 1, where Qt draws controls out of
+// place, the window is drawn at scale 1.
 #include "FormFixture.h"
 #include "PixelHelpers.h"
 #include "Pointing.h"
@@ -11,47 +14,145 @@
 
 #include <cstdio>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
 namespace {
 
-using Scaled = FormTest;
+constexpr int W = 257;
+constexpr int H = 306;
+constexpr int kPictureAt = 8;  // the picture's left and top in the client area
 
-TEST_F(Scaled, TheWholeWindowDoublesAndEachPicturePixelBecomesAHardTwoByTwoBlock)
+// The device pixel ratio the window is drawn at.
+double Ratio()
 {
-    const QImage shot = Form1->Handle()->grab().toImage();
-    ASSERT_EQ(shot.devicePixelRatio(), 2.0);
-    ASSERT_EQ(shot.size(), QSize(2 * 643, 2 * 332));
-    // Controls keep their designed places in layout pixels.
-    EXPECT_EQ(Form1->Button1->Handle()->geometry(), QRect(496, 192, 137, 25));
-    const TBitmap& picture = *Form1->Image1->Picture()->Bitmap();
-    int mismatches = 0;
-    for (int y = 0; y < 306; ++y)
-        for (int x = 0; x < 257; ++x) {
-            const TColor c = picture.PixelColor(x, y);
-            const QRgb expected = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx)
-                    mismatches += shot.pixel(2 * (8 + x) + dx, 2 * (8 + y) + dy) != expected;
-        }
-    EXPECT_EQ(mismatches, 0) << "picture pixels blended or shifted at 2x";
+    return std::max(1.0, std::atof(TEST_SCALE_FACTOR));
 }
 
-TEST_F(Scaled, TheFillStillCoversEveryRowButTheBottomOnScreen)
+int Device(double layout)
+{
+    return static_cast<int>(std::lround(layout * Ratio()));
+}
+
+// A picture in which every pixel has a colour of its own, far from its neighbours' (the pixel's
+// index times an odd number, modulo 2^24): a blend of two pixels, or a pixel from the wrong place,
+// cannot pass for the right one.
+constexpr std::uint32_t kSpread = 0x9E3779;
+std::uint32_t ColourOf(int x, int y) { return (static_cast<std::uint32_t>(y * W + x) * kSpread) & 0xFFFFFF; }
+
+std::uint32_t Inverse(std::uint32_t odd)  // modulo 2^24, by Newton's iteration
+{
+    std::uint32_t inverse = odd;
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2 - odd * inverse;
+    return inverse & 0xFFFFFF;
+}
+
+// The picture pixel a screen colour shows, or {-1, -1} for a colour no pixel has.
+std::pair<int, int> PixelShowing(QRgb rgb)
+{
+    const std::uint32_t index = ((rgb & 0xFFFFFF) * Inverse(kSpread)) & 0xFFFFFF;
+    if (index >= static_cast<std::uint32_t>(W * H))
+        return {-1, -1};
+    return {static_cast<int>(index % W), static_cast<int>(index / W)};
+}
+
+class Scaled : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        Form1->Image1->Picture()->Assign(Picture24(W, H, [](int x, int y) {
+            const std::uint32_t c = ColourOf(x, y);
+            return RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF);
+        }));
+    }
+
+    // What each screen pixel of the picture area shows, screen row by screen row, leaving out
+    // the edges that a fractional ratio cuts through a screen pixel.
+    std::vector<std::vector<std::pair<int, int>>> Shown(const QImage& shot) const
+    {
+        const double ratio = Ratio();
+        std::vector<std::vector<std::pair<int, int>>> rows;
+        for (int Y = static_cast<int>(std::ceil(kPictureAt * ratio)); Y < static_cast<int>((kPictureAt + H) * ratio); ++Y) {
+            rows.emplace_back();
+            for (int X = static_cast<int>(std::ceil(kPictureAt * ratio)); X < static_cast<int>((kPictureAt + W) * ratio); ++X)
+                rows.back().push_back(PixelShowing(shot.pixel(X, Y)));
+        }
+        return rows;
+    }
+};
+
+TEST_F(Scaled, TheWholeWindowScalesAsOne)
+{
+    const QImage shot = Form1->Handle()->grab().toImage();
+    ASSERT_EQ(shot.devicePixelRatio(), Ratio());
+    EXPECT_EQ(shot.size(), QSize(Device(643), Device(332)));
+    // Controls keep their designed places in layout pixels and are drawn there: the list's white
+    // inside starts at its left edge, the form's grey before it.
+    EXPECT_EQ(Form1->Button1->Handle()->geometry(), QRect(496, 192, 137, 25));
+    EXPECT_EQ(Form1->Memo1->Handle()->geometry(), QRect(272, 8, 217, 305));
+    EXPECT_EQ(shot.pixel(Device(272 + 20), Device(8 + 150)), qRgb(255, 255, 255));
+    EXPECT_NE(shot.pixel(Device(272 - 3), Device(8 + 150)), qRgb(255, 255, 255));
+}
+
+TEST_F(Scaled, EachScreenPixelShowsThePicturePixelUnderItAndEveryPixelShows)
+{
+    const auto rows = Shown(Form1->Handle()->grab().toImage());
+    const double ratio = Ratio();
+    const int first = static_cast<int>(std::ceil(kPictureAt * ratio));
+    int wrong = 0;
+    std::vector<bool> columnShown(W), rowShown(H);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const auto [x, y] = rows[r][c];
+            // The pixel under the screen pixel's centre, within one for the sampling phase.
+            const double underX = (first + static_cast<double>(c) + 0.5) / ratio - kPictureAt;
+            const double underY = (first + static_cast<double>(r) + 0.5) / ratio - kPictureAt;
+            if (x < 0 || std::abs(x + 0.5 - underX) > 1 || std::abs(y + 0.5 - underY) > 1) {
+                ++wrong;
+                continue;
+            }
+            columnShown[x] = true;
+            rowShown[y] = true;
+        }
+    EXPECT_EQ(wrong, 0) << "screen pixels that show a blend or a picture pixel from elsewhere";
+    // Nothing is cut off or skipped.
+    EXPECT_EQ(std::count(columnShown.begin(), columnShown.end(), false), 0);
+    EXPECT_EQ(std::count(rowShown.begin(), rowShown.end(), false), 0);
+}
+
+TEST_F(Scaled, TheFillCoversEveryRowButTheBottomOnScreen)
 {
     Form1->Button2->Click();
     const QImage shot = Form1->Handle()->grab().toImage();
-    EXPECT_EQ(shot.pixel(2 * 8, 2 * 8), qRgb(0, 0, 255));
-    EXPECT_EQ(shot.pixel(2 * (8 + 256) + 1, 2 * (8 + 304) + 1), qRgb(0, 0, 255));
-    const TColor bottom = Form1->Image1->Picture()->Bitmap()->PixelColor(0, 305);
-    EXPECT_EQ(shot.pixel(2 * 8, 2 * (8 + 305)), qRgb(GetRValue(bottom), GetGValue(bottom), GetBValue(bottom)));
+    const auto rows = Shown(shot);
+    const int first = static_cast<int>(std::ceil(kPictureAt * Ratio()));
+    int notBlue = 0;
+    int bottomRowScreenRows = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        // Screen rows above the last picture row's are blue throughout (give or take the phase).
+        const double underY = (first + static_cast<double>(r) + 0.5) / Ratio() - kPictureAt;
+        if (underY < H - 2)
+            for (std::size_t c = 0; c < rows[r].size(); ++c)
+                notBlue += shot.pixel(first + static_cast<int>(c), first + static_cast<int>(r)) != qRgb(0, 0, 255);
+        bottomRowScreenRows += std::all_of(rows[r].begin(), rows[r].end(), [](auto p) { return p.second == H - 1; });
+    }
+    EXPECT_EQ(notBlue, 0);
+    // The bottom row keeps its own pixels: some screen row shows that row, and only it.
+    EXPECT_GE(bottomRowScreenRows, 1);
 }
 
 // The pointer on screen pixel (px, py) of the window, reported as the window system reports it:
-// in device pixels, which Qt turns into the window's units, halves of a unit at a scale of 2.
+// in device pixels, which Qt turns into the window's units, fractions of a unit when it scales.
 void PointAtScreenPixel(int px, int py)
 {
     static int timestamp = 1000;
     QWindow* window = Form1->Handle()->windowHandle();
-    const QPointF local(px / 2.0, py / 2.0);
+    const QPointF local(px / Ratio(), py / Ratio());
     qt_handleMouseEvent(window, local, window->mapToGlobal(local), Qt::NoButton, Qt::NoButton, QEvent::MouseMove,
                         Qt::NoModifier, timestamp += 50);
 }
@@ -68,10 +169,16 @@ std::string Read(const TBitmap& picture, int x, int y)
     return text;
 }
 
-// Each picture pixel covers four screen pixels; whichever of them the pointer is on, the read-out
-// is that picture pixel's, not the screen pixel's and not its neighbour's. Qt asks for the
-// tooltip at the position rounded to whole units, which on the right or lower half of a picture
-// pixel is the next one.
+// The first and the last screen pixel whose top left falls in layout unit `unit`.
+std::pair<int, int> ScreenPixelsIn(int unit)
+{
+    return {static_cast<int>(std::ceil(unit * Ratio())), static_cast<int>(std::ceil((unit + 1) * Ratio())) - 1};
+}
+
+// A picture pixel covers a block of screen pixels; whichever of them the pointer is on, the
+// read-out is that picture pixel's, not the screen pixel's and not its neighbour's. Qt gives the
+// picture positions rounded to whole units, which on the right or lower part of a picture pixel
+// is the next one, and hands the bottom row's and last column's far parts to the window.
 TEST_F(Scaled, ThePointerReadsThePicturePixelUnderItNotTheScreenPixel)
 {
     QApplication::setActiveWindow(Form1->Handle());  // Qt shows tooltips in the active window
@@ -79,15 +186,17 @@ TEST_F(Scaled, ThePointerReadsThePicturePixelUnderItNotTheScreenPixel)
     for (bool eightBits : {false, true}) {
         if (eightBits)
             Form1->Button4->Click();
-        for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {128, 150}, {255, 304}, {256, 305}})
-            for (int dx = 0; dx < 2; ++dx) {
-                const int dy = 1 - dx;
-                SCOPED_TRACE(testing::Message() << x << "," << y << " + " << dx << "," << dy);
-                PointAtScreenPixel(2 * (8 + x) + dx, 2 * (8 + y) + dy);
+        for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {128, 150}, {255, 304}, {256, 305}}) {
+            const auto [left, right] = ScreenPixelsIn(kPictureAt + x);
+            const auto [top, bottom] = ScreenPixelsIn(kPictureAt + y);
+            for (auto [px, py] : {std::pair{left, bottom}, {right, top}, {right, bottom}}) {
+                SCOPED_TRACE(testing::Message() << x << "," << y << " at screen pixel " << px << "," << py);
+                PointAtScreenPixel(px, py);
                 EXPECT_EQ(AccessibleDescription(Form1->Image1->Handle()), Read(picture, x, y));
                 ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
                 EXPECT_EQ(ShownToolTip(), Read(picture, x, y));
             }
+        }
     }
 }
 

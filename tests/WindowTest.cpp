@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScreen>
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
@@ -57,6 +59,14 @@ TEST_F(Window, HasTheDesignedSettings)
     EXPECT_EQ(font.families().value(0), "MS Sans Serif");
     EXPECT_TRUE(font.families().contains("Noto Sans CJK TC"));
     EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut());
+}
+
+// Qt's offscreen screen is 800 x 800: the designed frame, 651 pixels wide at x = 192, would end
+// at 843, so it opens moved back by the overhang; its top stays where it was designed.
+TEST_F(Window, OpensMovedJustInsideAScreenTooNarrowForItsDesignedPlace)
+{
+    ASSERT_EQ(Form1->Handle()->screen()->availableGeometry(), QRect(0, 0, 800, 800));
+    EXPECT_EQ(Form1->Handle()->pos(), QPoint(800 - 651, 114));
 }
 
 TEST_F(Window, HoldsEveryControlAtItsPlaceInCreationOrder)
@@ -126,6 +136,51 @@ TEST_F(Window, LinesAddedInARowReachTheListWhenReadOrWhenTheEventLoopRuns)
         ExpectThrowSaying<EListError>([&] { memo.Lines()->Strings(outside); }, "outside the list's lines 0 to 2");
     EXPECT_EQ(edit->toPlainText().toStdString(), "256色值0 \ntwo\nthree");
 }
+
+// What the user typed before the program adds two lines, and the lines the list then holds.
+struct TypedThenAdded {
+    const char* name;
+    const char* typed;  // "\n" is the Enter key
+    int countBefore;
+    std::vector<std::string> lines;
+};
+
+class LinesAfterTyping : public FormTest, public testing::WithParamInterface<TypedThenAdded> {};
+
+TEST_P(LinesAfterTyping, AddedLinesFollowTheLastLineAsTheListCountsThem)
+{
+    const TypedThenAdded& c = GetParam();
+    TMemo& memo = *Form1->Memo1;
+    memo.Handle()->setFocus();
+    for (const char* at = c.typed; *at; ++at) {
+        if (*at == '\n')
+            QTest::keyClick(memo.Handle(), Qt::Key_Return);
+        else
+            QTest::keyClicks(memo.Handle(), QString(QChar(*at)));
+    }
+    ASSERT_EQ(memo.Lines()->Count(), c.countBefore);
+    memo.Lines()->Add("256色值0 ");
+    memo.Lines()->Add("two");
+    std::vector<std::string> lines;
+    for (int i = 0; i < memo.Lines()->Count(); ++i)
+        lines.push_back(memo.Lines()->Strings(i));
+    EXPECT_EQ(lines, c.lines);
+    // Lines added now go right after them, as the count says.
+    memo.Lines()->Add("three");
+    EXPECT_EQ(memo.Lines()->Count(), static_cast<int>(c.lines.size()) + 1);
+    EXPECT_EQ(memo.Lines()->Strings(memo.Lines()->Count() - 1), "three");
+}
+
+const TypedThenAdded kTypedThenAdded[] = {
+    {"nothing", "", 0, {"256色值0 ", "two"}},
+    {"aLine", "abc", 1, {"abc", "256色值0 ", "two"}},
+    {"aLineAndEnter", "abc\n", 1, {"abc", "256色值0 ", "two"}},
+    {"aLineAndTwoEnters", "abc\n\n", 2, {"abc", "", "256色值0 ", "two"}},
+    {"onlyEnter", "\n", 1, {"", "256色值0 ", "two"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Typed, LinesAfterTyping, testing::ValuesIn(kTypedThenAdded),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(Window, ShowsThePicturePixelForPixelAndTheGridsColours)
 {
@@ -251,15 +306,17 @@ void CloseBoxLaterIfLeftOpen()
 }
 
 // The real message box, opened and closed from a timer inside its own modal loop.
-TEST(MessageBox, ShowsOneLineWithOneOkButtonAndCopiesItsText)
+TEST(MessageBox, ShowsOneLineWithOneOkButtonCentredAndCopiesItsText)
 {
     QString title, text, copied, button;
     int buttons = 0;
     bool modal = false;
+    QPoint offCentre(99, 99);
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         title = box->windowTitle();
+        offCentre = box->frameGeometry().center() - box->screen()->availableGeometry().center();
         modal = box->isModal();
         const auto labels = box->findChildren<QLabel*>();
         if (labels.size() == 1)
@@ -281,7 +338,52 @@ TEST(MessageBox, ShowsOneLineWithOneOkButtonAndCopiesItsText)
     EXPECT_EQ(buttons, 1);
     EXPECT_EQ(button, "OK");
     EXPECT_EQ(copied.toStdString(), "(0,0)的8bitCOLOR=15 ");
+    EXPECT_LE(offCentre.manhattanLength(), 1) << "the frame's middle is off the screen's by " << offCentre.x() << ","
+                                              << offCentre.y();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Every accessible below `root`, depth first, as a screen reader walks them.
+void CollectBelow(QAccessibleInterface* root, std::vector<QAccessibleInterface*>& out)
+{
+    for (int i = 0; i < root->childCount(); ++i)
+        if (QAccessibleInterface* child = root->child(i)) {
+            out.push_back(child);
+            CollectBelow(child, out);
+        }
+}
+
+// A screen reader announces an alert's text in full, whatever it holds: a sentence, or one
+// "word" like the 8-bit probe's. It must be there once, or it is said twice.
+TEST(MessageBox, IsAnAlertFromTheApplicationDownWhoseTextIsThereOnce)
+{
+    for (const char* message : {"(0,0)的R=254 G=246 B=249", "(0,0)的8bitCOLOR=245 "}) {
+        SCOPED_TRACE(message);
+        int alerts = 0, copies = 0;
+        std::string boxName;
+        QTimer::singleShot(0, [&] {
+            std::vector<QAccessibleInterface*> all;
+            CollectBelow(QAccessible::queryAccessibleInterface(qApp), all);
+            for (QAccessibleInterface* alert : all) {
+                if (alert->role() != QAccessible::AlertMessage)
+                    continue;
+                ++alerts;
+                boxName = alert->text(QAccessible::Name).toStdString();
+                std::vector<QAccessibleInterface*> inside{alert};
+                CollectBelow(alert, inside);
+                for (QAccessibleInterface* part : inside)
+                    for (QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value,
+                                                QAccessible::Help})
+                        copies += part->text(t) == QString::fromUtf8(message);
+            }
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+        });
+        CloseBoxLaterIfLeftOpen();
+        ShowMessage(message);
+        EXPECT_EQ(alerts, 1);
+        EXPECT_EQ(boxName, Application->Title());
+        EXPECT_EQ(copies, 1);
+    }
 }
 
 TEST(MessageBox, EscapeClosesIt)

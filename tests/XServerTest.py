@@ -5,12 +5,22 @@ box's Ctrl+C copy, the memo's lines through select-all and copy (xclip reads the
 the picture's pixels from screenshots (ImageMagick's import). The window is closed through the
 window manager (Alt+F4) and the program must exit with code 0.
 
-Usage: XServerTest.py PROGRAM STORED_PICTURE.bmp
+Then the display is taken away from the running program, by killing the X server or by xkill on
+the window, idle, with a message box open and in the middle of listings: the program must end
+with status 1, one line on standard error saying the display was lost, and no core. And the
+window must open within the screen where the designed place does not fit: a 1366 x 768 screen at
+scale 2, an 800 x 600 one at scale 1.
+
+With --input-method, types into the list through Fcitx 5 instead: a plain "a", then 測試 in
+Zhuyin through Chewing, on a session bus and in a home of the test's own.
+
+Each case has an X server of its own. Usage: XServerTest.py PROGRAM STORED_PICTURE.bmp [--input-method]
 Fails, never skips, when the X server cannot start."""
 
 import ctypes
 import os
 import re
+import resource
 import select
 import shutil
 import signal
@@ -19,7 +29,8 @@ import sys
 import tempfile
 import time
 
-PROGRAM, STORED_BMP = sys.argv[1], sys.argv[2]
+PROGRAM, STORED_BMP = os.path.abspath(sys.argv[1]), sys.argv[2]
+INPUT_METHOD = sys.argv[3:] == ["--input-method"]
 CAPTION, BOX_CAPTION = "測試", "pixel-paths"
 W, H = 257, 306
 PICTURE = (8, 8)  # the picture's place in the client area, as are the points below
@@ -41,6 +52,13 @@ def die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
+def may_dump_core():
+    """Run in the program: a crash would leave a core in its working directory (with the
+    kernel's default core pattern), so that the test can tell."""
+    die_with_parent()
+    resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+
+
 def poll(what, probe, timeout=15.0):
     """Calls probe until it returns something true, and returns that."""
     deadline = time.monotonic() + timeout
@@ -59,14 +77,17 @@ def output_of(child):
 
 
 class Display:
-    def __init__(self):
+    def __init__(self, size=(1280, 1024), scale=None):
+        self.size, self.scale = size, scale
         self.children = []
+        self.home = tempfile.TemporaryDirectory()  # the program's working and runtime directory
 
     def open(self):
         read, write = os.pipe()
         # -displayfd: the server picks a free display number and writes it here, then a newline,
         # once it listens. It dies if the pipe closes before the newline is written.
-        self.server = self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        screen = f"{self.size[0]}x{self.size[1]}x24"
+        self.server = self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp"],
                                  pass_fds=(write,))
         os.close(write)
         number, deadline = b"", time.monotonic() + 20
@@ -78,19 +99,35 @@ class Display:
         os.close(read)
         if not number.endswith(b"\n"):
             raise Failure("Xvfb did not start")
-        number = number.decode().strip()
-        self.env = {**os.environ, "DISPLAY": f":{number}", "QT_QPA_PLATFORM": "xcb"}
+        self.name = ":" + number.decode().strip()
+        os.chmod(self.home.name, 0o700)
+        self.env = {**os.environ, "DISPLAY": self.name, "QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": self.home.name}
+        self.env.pop("QT_SCALE_FACTOR", None)
+        if self.scale:
+            self.env["QT_SCALE_FACTOR"] = str(self.scale)
         self.start(["openbox", "--config-file", "/etc/xdg/openbox/rc.xml"], env=self.env)
         poll("the window manager", lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False))
 
     def start(self, command, **options):
         """Starts a child that ends with this script, its output kept in a file (a pipe could fill)."""
         output = tempfile.TemporaryFile()
-        child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT,
-                                 preexec_fn=die_with_parent, **options)
+        options.setdefault("preexec_fn", die_with_parent)
+        child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=output, stderr=options.pop("stderr", subprocess.STDOUT),
+                                 **options)
         child.output = output
         self.children.append(child)
         return child
+
+    def start_program(self):
+        """The program, in a working directory of its own, its standard error kept apart."""
+        errors = tempfile.TemporaryFile()
+        program = self.start([PROGRAM], env=self.env, cwd=self.home.name, preexec_fn=may_dump_core, stderr=errors)
+        program.errors = errors
+        return program
+
+    def stop_server(self):
+        self.server.kill()
+        self.server.wait()
 
     def close(self):
         for child in reversed(self.children):
@@ -101,9 +138,10 @@ class Display:
                 except subprocess.TimeoutExpired:
                     child.kill()
                     child.wait()
+        self.home.cleanup()
 
-    def run(self, *command, check=True, data=None):
-        result = subprocess.run(command, env=self.env, input=data, capture_output=True, timeout=30)
+    def run(self, *command, check=True, data=None, env=None):
+        result = subprocess.run(command, env=env or self.env, input=data, capture_output=True, timeout=30)
         if check and result.returncode != 0:
             raise Failure(f"{' '.join(command)} failed: {result.stderr.decode(errors='replace')}")
         return result.stdout.decode()
@@ -117,6 +155,20 @@ class Display:
                     if ": " in line)
         return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
                 int(info["Width"]), int(info["Height"]))
+
+    def framed(self, window):
+        """The window manager's frame around a window: its top left and size, or None before the
+        window is framed."""
+        extents = self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS", check=False)
+        if "=" not in extents:
+            return None
+        left, right, top, bottom = (int(n) for n in extents.split("=", 1)[1].split(","))
+        x, y, width, height = self.origin(window)
+        return x - left, y - top, width + left + right, height + top + bottom
+
+    def frame(self, window):
+        """The top left and size of the frame around a window, once the window manager has framed it."""
+        return poll("the window manager's frame", lambda: self.framed(window))
 
     def screenshot(self):
         """The root window's pixels as a function of (x, y) giving (r, g, b)."""
@@ -152,12 +204,12 @@ def stored_picture():
 
 
 class Window:
-    def __init__(self, display, program):
+    def __init__(self, display, program, scale=1):
         self.display, self.program = display, program
         self.id = poll(f'a window captioned "{CAPTION}"', lambda: display.windows(CAPTION))[0]
         width, height = display.origin(self.id)[2:]
-        if (width, height) != (643, 332):
-            raise Failure(f"the client area is {width} x {height}, not 643 x 332")
+        if (width, height) != (643 * scale, 332 * scale):
+            raise Failure(f"the client area is {width} x {height}, not {643 * scale} x {332 * scale}")
 
     def place(self):
         """The client area's top left on the screen, asked afresh: the window manager may move it."""
@@ -184,12 +236,28 @@ class Window:
         """Clicks a probe and returns the text its message box copies; closes the box."""
         self.click(BUTTONS[button])
         box = poll("the message box", lambda: self.display.windows(BOX_CAPTION))[0]
+        self.expect_centred(box)
         self.display.run("xdotool", "windowactivate", "--sync", box)
         text = self.display.clipboard_after("ctrl+c")
         self.display.run("xdotool", "key", closing_key)
         poll("the message box to close", lambda: not self.display.windows(BOX_CAPTION))
         return text
 
+
+    def expect_centred(self, box):
+        """The box's frame, caption bar included, sits at the middle of the screen within 2 px."""
+        def off_centre(frame):
+            x, y, width, height = frame
+            return max(abs(x + width / 2 - self.display.size[0] / 2), abs(y + height / 2 - self.display.size[1] / 2))
+        try:
+            poll("the message box's frame at the middle of the screen",
+                 lambda: (frame := self.display.framed(box)) and off_centre(frame) <= 2)
+        except Failure:
+            raise Failure(f"the message box's frame is at {self.display.framed(box)} (x, y, width, height), "
+                          f"not centred on the {self.display.size[0]} x {self.display.size[1]} screen")
+        if not getattr(self, "told_centred", False):
+            print(f"ok: the message box's frame {self.display.framed(box)} is centred on the screen")
+            self.told_centred = True
     def fill(self, what, cell, button, bottom_row):
         """Picks a grid cell and clicks a fill button: all rows but the bottom one take the cell's
         colour, and the bottom row stays as it was."""
@@ -223,8 +291,11 @@ def expect(what, actual, expected):
 
 
 def drive(display):
-    program = display.start([PROGRAM], env=display.env)
+    """Every button, the picture, the memo and the boxes, then Alt+F4."""
+    program = display.start_program()
     window = Window(display, program)
+    # The designed place fits this screen: the frame is where the description puts it.
+    expect("the frame's top left", display.frame(window.id)[:2], (192, 114))
     stored = stored_picture()
     window.wait_for_picture("the stored picture on screen", lambda p: p == stored)
     print("ok: the window shows the stored picture pixel for pixel")
@@ -264,27 +335,181 @@ def drive(display):
     expect("exit code after Alt+F4", window.close(), 0)
 
 
+def errors_of(program):
+    program.errors.seek(0)
+    return program.errors.read().decode(errors="replace")
+
+
+def lose_display(how, state):
+    """Takes the display away from the running program (`how`: the X server killed, or xkill on
+    the window) while it is idle, shows a message box, or works through listings."""
+    def case(display):
+        program = display.start_program()
+        window = Window(display, program)
+        if state == "a message box open":
+            window.click(BUTTONS[1])
+            poll("the message box", lambda: display.windows(BOX_CAPTION))
+        elif state == "listings running":
+            # A burst of listing clicks: the program is still working through them when the
+            # display goes, with more of them queued.
+            left, top = window.place()
+            x, y = BUTTONS[5]
+            display.run("xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click", "--repeat", "20",
+                        "--delay", "1", "1")
+        if how == "the X server killed":
+            display.stop_server()
+        else:
+            display.run("xkill", "-id", window.id)
+        try:
+            status = program.wait(30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end when its display went")
+        if status < 0:
+            raise Failure(f"the program died of signal {-status}; its standard error:\n{errors_of(program)}")
+        expect("exit status", status, 1)
+        expect("standard error", errors_of(program).splitlines(),
+               [f"pixel-paths: lost the connection to the display (X server {display.name})"])
+        expect("core files left", [name for name in os.listdir(display.home.name) if name.startswith("core")], [])
+    return case
+
+
+def opens_within(width, height, scale, frame_at):
+    """On a screen where the designed place does not fit, the window opens moved just into it:
+    its frame lies within the screen, at the place the designed frame puts it, in screen pixels."""
+    def case(display):
+        program = display.start_program()
+        window = Window(display, program, scale)
+        left, top, frame_width, frame_height = display.frame(window.id)
+        if left < 0 or top < 0 or left + frame_width > width or top + frame_height > height:
+            raise Failure(f"the frame {frame_width} x {frame_height} at ({left}, {top}) is not within {width} x {height}")
+        expect("the frame's top left", (left, top), frame_at)
+        x, y = BUTTONS[5]  # the last button answers where it is drawn
+        left, top = window.place()
+        display.run("xdotool", "mousemove", "--sync", str(left + x * scale), str(top + y * scale), "click", "1")
+        display.run("xdotool", "windowactivate", "--sync", window.id)
+        display.run("xdotool", "key", "alt+F4")
+        expect("exit status", program.wait(15), 0)
+    return case
+
+
+# Fcitx 5 with two input methods, the US keyboard first; Ctrl+Space switches to Chewing.
+FCITX_PROFILE = """[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=chewing
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=chewing
+Layout=
+
+[GroupOrder]
+0=Default
+"""
+
+
+def type_through_the_input_method(display):
+    """The desktop's input method reaches the program through QT_IM_MODULE. Chewing learns from
+    what is typed, so each run starts from a fresh home."""
+    home = tempfile.mkdtemp(prefix="pixel-paths-im-")
+    try:
+        os.makedirs(os.path.join(home, ".config", "fcitx5"))
+        with open(os.path.join(home, ".config", "fcitx5", "profile"), "w") as profile:
+            profile.write(FCITX_PROFILE)
+        runtime = os.path.join(home, "runtime")
+        os.mkdir(runtime, 0o700)
+        bus = os.path.join(runtime, "bus")
+        env = {**display.env, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+               "XDG_DATA_HOME": os.path.join(home, ".local", "share"), "XDG_RUNTIME_DIR": runtime,
+               "DBUS_SESSION_BUS_ADDRESS": f"unix:path={bus}"}
+        # A bus that starts no services by itself: only the Fcitx 5 started here answers.
+        config = os.path.join(home, "bus.conf")
+        with open(config, "w") as conf:
+            conf.write(f"""<busconfig><type>session</type><listen>unix:path={bus}</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>""")
+        display.start(["dbus-daemon", "--nofork", f"--config-file={config}"], env=env)
+        poll("the session bus", lambda: os.path.exists(bus))
+        # Nothing here speaks Wayland, XIM or the panels of other desktops.
+        display.start(["fcitx5", "--disable=wayland,waylandim,xim,kimpanel,notificationitem"], env=env)
+        poll("Fcitx 5 on the session bus", lambda: "true" in display.run(
+            "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus.NameHasOwner", "string:org.fcitx.Fcitx5", check=False, env=env))
+
+        def state():  # 1: the keyboard's own input method, 2: Chewing
+            return display.run("fcitx5-remote", check=False, env=env).strip()
+
+        program = display.start([PROGRAM], env={**env, "QT_IM_MODULE": "fcitx"})
+        window = Window(display, program)
+        window.click(MEMO)
+        display.run("xdotool", "key", "a", "Return")
+        display.run("xdotool", "key", "ctrl+space")
+        poll("Ctrl+Space to switch to Chewing (the program reaches Fcitx 5 only through its Qt frontend, "
+             "fcitx5-frontend-qt6, named by QT_IM_MODULE=fcitx)", lambda: state() == "2")
+        display.run("xdotool", "key", "--delay", "100", "h", "k", "4", "g", "4", "Return")  # ㄘㄜˋ ㄕˋ
+        display.run("xdotool", "key", "ctrl+space")
+        poll("Ctrl+Space to switch back to the keyboard", lambda: state() == "1")
+        # The list has the focus still (clicking it again, where the pointer already is, would
+        # keep xdotool waiting for a motion).
+        typed = display.clipboard_after("ctrl+a", "ctrl+c").split("\n")
+        expect("the list after typing a, Enter and hk4g4 through Chewing", typed, ["a", "測試"])
+        expect("exit code after Alt+F4", window.close(), 0)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+CASES = [("every button, then Alt+F4", {}, drive)]
+CASES += [(f"{how}, {state}", {}, lose_display(how, state))
+          for how in ("the X server killed", "xkill on the window")
+          for state in ("idle", "a message box open", "listings running")]
+# The designed frame, 651 x 359 at (192, 114), moved into 683 x 384 at scale 2 is at (32, 25).
+CASES += [("1366 x 768 at scale 2", {"size": (1366, 768), "scale": 2}, opens_within(1366, 768, 2, (64, 50))),
+          ("800 x 600", {"size": (800, 600)}, opens_within(800, 600, 1, (149, 114)))]
+if INPUT_METHOD:
+    CASES = [("a, Enter and 測試 through Fcitx 5 and Chewing", {}, type_through_the_input_method)]
+
+
 def main():
     tools = {"Xvfb": "xvfb", "openbox": "openbox", "xdotool": "xdotool", "xclip": "xclip", "xprop": "x11-utils",
-             "xwininfo": "x11-utils", "import": "imagemagick"}
+             "xwininfo": "x11-utils", "xkill": "x11-utils", "import": "imagemagick"}
+    if INPUT_METHOD:
+        tools.update({"dbus-daemon": "dbus-daemon", "dbus-send": "dbus-bin", "fcitx5": "fcitx5",
+                      "fcitx5-remote": "fcitx5"})
     missing = [f"{tool} (Debian package {package})" for tool, package in tools.items() if not shutil.which(tool)]
+    if INPUT_METHOD:
+        # Chewing and the Qt frontend are plug-ins, not tools: ask the package manager.
+        for package in ("fcitx5-chewing", "fcitx5-frontend-qt6"):
+            status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", package], capture_output=True, text=True)
+            if "install ok installed" not in status.stdout:
+                missing.append(f"the Debian package {package}")
     if missing:
         print(f"X server test: needs {', '.join(missing)}; scripts/setup.sh --tests installs them", file=sys.stderr)
         return 1
     # A stop from outside (ctest's time-out, Ctrl+C) still goes through the clean-up below.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
-    display = Display()
-    try:
-        display.open()
-        drive(display)
-    except (Failure, subprocess.SubprocessError, OSError) as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        for child in display.children:
-            if output_of(child).strip():
-                print(f"--- output of {child.args[0]}:\n{output_of(child)}", file=sys.stderr)
+    failed = []
+    for name, settings, case in CASES:
+        print(f"--- {name}")
+        display = Display(**settings)
+        try:
+            display.open()
+            case(display)
+        except (Failure, subprocess.SubprocessError, OSError) as failure:
+            print(f"FAILED: {name}: {failure}", file=sys.stderr)
+            for child in display.children:
+                if output_of(child).strip():
+                    print(f"--- output of {child.args[0]}:\n{output_of(child)}", file=sys.stderr)
+                if getattr(child, "errors", None) and errors_of(child).strip():
+                    print(f"--- standard error of {child.args[0]}:\n{errors_of(child)}", file=sys.stderr)
+            failed.append(name)
+        finally:
+            display.close()
+    if failed:
+        print(f"failed: {'; '.join(failed)}", file=sys.stderr)
         return 1
-    finally:
-        display.close()
     print("passed")
     return 0
 

@@ -15,7 +15,7 @@ fail() { echo "$*" >&2; exit 1; }
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null)
 deb=$(ls "$work"/package/pixel-paths_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 fonts-noto-cjk; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 fonts-noto-cjk qt6-translations-l10n; do
     [[ $depends == *"$needed"* ]] || fail "the package does not depend on $needed: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Version) == "$("$build/pixel-paths" --version | cut -d' ' -f2)" ]] ||

@@ -111,7 +111,7 @@ int main(int argc, char** argv)
             out << int(a) << ",";
         out << "},\n";
     }
-    out << "};\n";
+    out << "};\n\nconst int kHalftoneBlockCount = " << blocks.size() << ";\n";
     out.close();
     if (!out) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);

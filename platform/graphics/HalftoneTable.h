@@ -29,6 +29,7 @@ inline constexpr int kHalftoneCellCount = 1 << 18;
 // Generated at build time.
 extern const std::uint16_t kHalftoneCells[kHalftoneCellCount];
 extern const std::uint8_t kHalftoneBlocks[][64];
+extern const int kHalftoneBlockCount;
 
 constexpr std::uint32_t HalftonePosition(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {

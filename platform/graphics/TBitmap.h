@@ -8,6 +8,7 @@
 #include "BitmapCalls.h"
 #include "HalftoneTable.h"
 #include "Palette.h"
+#include "PixelStorageAllocator.h"
 #include "TColor.h"
 
 #include <cstddef>
@@ -154,32 +155,32 @@ private:
     std::uint8_t* RowAt(int row) { return bits_.data() + (height_ - 1 - row) * stride_; }
     const std::uint8_t* RowAt(int row) const { return bits_.data() + (height_ - 1 - row) * stride_; }
     std::uint8_t NearestIndex(TColor color);
+    std::uint8_t Match(TColor color);  // out of line: the pixel set's rare path
     [[noreturn]] void ThrowRowOutside(int row) const;
 
     int width_ = 0;
     int height_ = 0;
     TPixelFormat format_ = pf24bit;
     std::size_t stride_ = 0;
-    std::vector<std::uint8_t> bits_;
+    // Left uninitialised when had: every way to a new picture writes all of its bytes.
+    std::vector<std::uint8_t, TPixelStorageAllocator<std::uint8_t>> bits_;
     TPalette palette_ = kHalftonePalette;
 
-    // The last colour the canvas matched at 8 bits and its index: a fill repeats one colour, and
-    // this turns every pixel after the first into a compare. The palette is always the halftone
-    // one, so an answer stays right across format changes. kNoColor can never match, since
-    // colours are masked to 24 bits.
-    static constexpr std::uint32_t kNoColor = 0xFFFFFFFF;
-    std::uint32_t matchedColor_ = kNoColor;
-    std::uint8_t matchedIndex_ = 0;
+    // The last colour the canvas matched at 8 bits (low 32 bits) and its index (the next 8): a
+    // fill repeats one colour, and this turns every pixel after the first into one load and a
+    // compare. The palette is always the halftone one, so an answer stays right across format
+    // changes. kNoMatch can never match, since colours are masked to 24 bits.
+    static constexpr std::uint64_t kNoMatch = 0xFFFFFFFF;
+    std::uint64_t matched_ = kNoMatch;
 };
 
 inline std::uint8_t TBitmap::NearestIndex(TColor color)
 {
     const std::uint32_t rgb = color & 0xFFFFFF;
-    if (rgb != matchedColor_) {
-        matchedIndex_ = NearestHalftoneIndex(GetRValue(color), GetGValue(color), GetBValue(color));
-        matchedColor_ = rgb;
-    }
-    return matchedIndex_;
+    const std::uint64_t matched = matched_;
+    if (static_cast<std::uint32_t>(matched) == rgb) [[likely]]
+        return static_cast<std::uint8_t>(matched >> 32);
+    return Match(color);
 }
 
 // Inline, like the pixel set: a loop over the rows pays a compare per row, not a call.

@@ -4,6 +4,8 @@
 #include "TApplication.h"
 #include "seams/TMessageRecorder.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -11,11 +13,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
+
+QAccessibleInterface* MessageBoxAccessible(const QString& className, QObject* object);
 
 // One line of text, no icon, one "OK" button, centred on the screen. Ctrl+C copies the whole
 // text, or just what the mouse selected; the key reaches the box from whichever of its widgets
@@ -26,6 +31,8 @@ public:
         : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
           label_(new QLabel(text)), text_(text)
     {
+        static const bool factoryInstalled = (QAccessible::installFactory(MessageBoxAccessible), true);
+        (void)factoryInstalled;
         setWindowTitle(title);
         setWindowModality(Qt::ApplicationModal);
         setObjectName("MessageBox");
@@ -52,16 +59,22 @@ public:
         layout->addLayout(buttons);
 
         adjustSize();
-        const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        CentreOnScreen();
         ok->setFocus();
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QDialog::event(event);
+        // The window manager has framed the box: centre it again, by its own frame this time.
+        if (event->type() == QEvent::Move && !centredByOwnFrame_ && !FrameMargins(*this).isNull()) {
+            centredByOwnFrame_ = true;
+            CentreOnScreen();
+        }
+        return handled;
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->matches(QKeySequence::Copy))
@@ -71,9 +84,45 @@ protected:
     }
 
 private:
+    // How far the window manager's frame reaches beyond the client area on each side; none
+    // before the window is framed.
+    static QMargins FrameMargins(const QWidget& window)
+    {
+        const QRect frame = window.frameGeometry();
+        const QRect client = window.geometry();
+        return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                frame.bottom() - client.bottom()};
+    }
+
+    // Puts the middle of the box's frame, caption bar and all, at the middle of the screen's
+    // available area. Until the box is framed, the frame of the window it opens over stands in
+    // for its own: the same window manager drew that one.
+    void CentreOnScreen()
+    {
+        const QWidget* over = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+        QMargins margins = FrameMargins(*this);
+        if (margins.isNull() && over)
+            margins = FrameMargins(*over);
+        QRect frame = geometry().marginsAdded(margins);
+        if (const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen())
+            frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());  // a window's position is its frame's
+    }
+
     QLabel* label_;
     QString text_;
+    bool centredByOwnFrame_ = false;
 };
+
+// The box is an alert, as a message box is to a screen reader: it announces an alert's text in
+// full as it opens, where of a plain dialog it reads only text that looks like a sentence of
+// several words ("(0,0)的8bitCOLOR=245 " is one).
+QAccessibleInterface* MessageBoxAccessible(const QString&, QObject* object)
+{
+    if (auto* box = dynamic_cast<MessageBox*>(object))
+        return new QAccessibleWidget(box, QAccessible::AlertMessage);
+    return nullptr;
+}
 
 }  // namespace
 
@@ -83,8 +132,11 @@ void ShowMessage(const std::string& text)
         recorder->Record(text);
         return;
     }
-    MessageBox box(QApplication::activeWindow(), QString::fromStdString(Application->Title()),
-                   QString::fromStdString(text));
+    // The box is its window's child like any other: if that window goes while the box is open,
+    // the box goes with it and exec() returns. Otherwise it goes here.
+    QPointer<MessageBox> box = new MessageBox(QApplication::activeWindow(), QString::fromStdString(Application->Title()),
+                                              QString::fromStdString(text));
     const TUserWait wait;  // a click's cost leaves out the time the box waits to be closed
-    box.exec();
+    box->exec();
+    delete box;
 }

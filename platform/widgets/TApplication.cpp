@@ -3,46 +3,21 @@
 #include "Dialogs.h"
 #include "TForm.h"
 #include "Resources.h"
+#include "WindowSystem.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QPixmap>
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
-// The Qt application and the argument list it keeps pointers into for its life: the program's
-// path, then the command line's arguments. Qt takes out the options it knows.
-struct TApplication::QtState {
-    std::string programPath;
-    std::vector<char*> argv;
-    int argc;
-    QApplication application;
-
-    QtState(std::string path, int argumentCount, char** arguments)
-        : programPath(std::move(path)), argv(Arguments(programPath, argumentCount, arguments)),
-          argc(static_cast<int>(argv.size()) - 1), application(argc, argv.data())
-    {
-    }
-
-    static std::vector<char*> Arguments(std::string& path, int argumentCount, char** arguments)
-    {
-        std::vector<char*> argv{path.data()};
-        for (int i = 1; i < argumentCount; ++i)
-            argv.push_back(arguments[i]);
-        argv.push_back(nullptr);
-        return argv;
-    }
-};
-
 namespace {
-
-TApplication theApplication;
 
 // The window icon: the drawing the desktop's icon is rendered from, at the sizes rendered.
 QIcon WindowIcon()
@@ -67,14 +42,14 @@ std::string ExecutablePath()
 
 }  // namespace
 
-TApplication* const Application = &theApplication;
-
-TApplication::TApplication() = default;
-
-TApplication::~TApplication()
+// Made before main, never destroyed (see TApplication.h). Whatever it still holds when the
+// process ends stays reachable from here, so a leak checker sees nothing lost.
+TApplication* MakeTheApplication()
 {
-    Finalize();
+    return new TApplication;
 }
+
+TApplication* const Application = MakeTheApplication();
 
 void TApplication::Initialize()
 {
@@ -85,10 +60,11 @@ void TApplication::Initialize(int argc, char** argv)
 {
     if (qt_)
         return;
-    qt_ = std::make_unique<QtState>(ExecutablePath(), argc, argv);
-    title_ = QFileInfo(QString::fromStdString(qt_->programPath)).fileName().toStdString();
-    if (qt_->argc > 1) {
-        const std::string argument = qt_->argv[1];
+    const std::string programPath = ExecutablePath();
+    title_ = std::filesystem::path(programPath).filename().string();
+    qt_ = std::make_unique<TWindowSystem>(programPath, argc, argv, title_);
+    if (const std::vector<std::string> left = qt_->ArgumentsLeft(); !left.empty()) {
+        const std::string& argument = left.front();
         std::cerr << title_ << ": " << (argument.starts_with('-') ? "unknown option" : "unexpected argument")
                   << " '" << argument << "'\nTry '" << title_ << " --help' for more information.\n";
         Terminate(2);
@@ -101,6 +77,9 @@ void TApplication::Initialize(int argc, char** argv)
     QFont font = QApplication::font();
     font.setFamilies({font.family(), "Noto Sans CJK TC"});
     QApplication::setFont(font);
+    // Every text of the window is Traditional Chinese, so Qt's own texts (the list's context
+    // menu, say) are too, whatever the desktop's language.
+    qt_->TranslateQtTexts("zh_TW");
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form)
@@ -111,8 +90,9 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
 void TApplication::Run()
 {
     if (qt_ && !terminated_ && MainForm()) {
+        qt_->NameMissingFonts(*MainForm()->Handle());
         MainForm()->Show();
-        exitCode_ = qt_->application.exec();
+        exitCode_ = qt_->Application().exec();
     }
     Finalize();
 }

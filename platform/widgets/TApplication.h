@@ -1,4 +1,11 @@
 // TApplication: the program's one application object, reached through Application.
+//
+// Who owns what, so that the program may end at any moment: the application object is made
+// before main and never destroyed; it owns the forms and Qt, and destroys them only when its
+// message loop has returned (Run) or when a program without a loop asks (Finalize). The window
+// system may end the process from inside its event dispatch (Qt's X11 platform calls exit(1)
+// when its connection to the display breaks): then no destructor of ours runs in the middle of
+// Qt's work, and the system takes back the windows and Qt as they are.
 #pragma once
 
 #include "TObject.h"
@@ -10,12 +17,10 @@
 #include <vector>
 
 class TForm;
+class TWindowSystem;
 
 class TApplication : public TComponent {
 public:
-    TApplication();
-    ~TApplication() override;
-
     // Brings up the window system with no arguments but the program's name.
     void Initialize();
     // Brings up the window system with the command line: Qt takes its standard options
@@ -52,8 +57,9 @@ public:
     bool Terminated() const { return terminated_; }
     int ExitCode() const { return exitCode_; }
 
-    // Destroys the forms and the window system. Qt must go before main returns, so Run does
-    // it; a program that never calls Run (a test's main) calls this itself.
+    // Destroys the forms, then the window system. Run does it once its loop has returned; a
+    // program that never calls Run (a test's main) calls this itself. Never call it from an
+    // event handler: the forms would be destroyed under the events they are handling.
     void Finalize();
 
     // The caption of message boxes: the executable's file name.
@@ -69,10 +75,13 @@ public:
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
 private:
+    TApplication() = default;
+    ~TApplication() override = default;  // never runs: see the top of this file
+    friend TApplication* MakeTheApplication();
+
     void AddForm(std::unique_ptr<TForm> form);
 
-    struct QtState;
-    std::unique_ptr<QtState> qt_;
+    std::unique_ptr<TWindowSystem> qt_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::string title_;
     bool terminated_ = false;

@@ -4,6 +4,7 @@
 #include "TReader.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
@@ -14,6 +15,25 @@ public:
     using QPushButton::QPushButton;
 
 protected:
+    // While the button has the focus, a ring 2 pixels wide over its edge in the button's text
+    // colour: the desktop keeps that colour readable on the button's face and on the window around
+    // it, and it stands out from the faint outline the button has without the focus. The style's
+    // own mark is a 1-pixel line that barely differs from that outline, and shows only after a Tab.
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPushButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        constexpr int kRing = 2;
+        const QColor ring = palette().color(QPalette::ButtonText);
+        const QRect r = rect();
+        QPainter painter(this);
+        painter.fillRect(r.left(), r.top(), r.width(), kRing, ring);
+        painter.fillRect(r.left(), r.bottom() - kRing + 1, r.width(), kRing, ring);
+        painter.fillRect(r.left(), r.top(), kRing, r.height(), ring);
+        painter.fillRect(r.right() - kRing + 1, r.top(), kRing, r.height(), ring);
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier)

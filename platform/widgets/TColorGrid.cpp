@@ -18,13 +18,29 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
-// Black text on light cells, white on dark ones, so the marker reads on every colour.
+// The contrast of two colours as WCAG 2 defines it, from 1 (none) to 21 (black on white).
+double Contrast(QColor a, QColor b)
+{
+    auto luminance = [](QColor c) {
+        auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Black or white, whichever reads better on the cell (at least 4.58:1 on any colour), for the
+// marker's text and the focus ring.
 QColor MarkerColor(TColor cell)
 {
-    const int luma = 299 * GetRValue(cell) + 587 * GetGValue(cell) + 114 * GetBValue(cell);
-    return luma < 128 * 1000 ? Qt::white : Qt::black;
+    const QColor color = ToQColor(cell);
+    return Contrast(color, Qt::black) >= Contrast(color, Qt::white) ? Qt::black : Qt::white;
 }
 
 class GridWidget : public QWidget {
@@ -43,6 +59,14 @@ public:
         return {index % TColorGrid::kColumns * w, index / TColorGrid::kColumns * h, w, h};
     }
 
+    // Tells assistive technology that the foreground cell is selected, or has the focus.
+    void AnnounceCell(QAccessible::Event type)
+    {
+        QAccessibleEvent event(this, type);
+        event.setChild(grid_.ForegroundIndex());
+        QAccessible::updateAccessibility(&event);
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -57,16 +81,27 @@ protected:
             }
         }
         if (hasFocus()) {
-            // A dotted frame inside the foreground cell, in the marker's colour so it reads there;
-            // drawn here rather than by the style, which may show focus only after a Tab.
+            // A solid ring 2 pixels wide inside the foreground cell, in the marker's colour, with
+            // the cell's own colour on both sides of it; drawn here rather than by the style,
+            // which may show focus only after a Tab.
             const int index = grid_.ForegroundIndex();
-            painter.setPen(QPen(MarkerColor(TColorGrid::CellColor(index)), 1, Qt::DotLine));
-            painter.drawRect(CellRect(index).adjusted(2, 2, -3, -3));
+            painter.setPen(QPen(MarkerColor(TColorGrid::CellColor(index)), 2, Qt::SolidLine, Qt::SquareCap,
+                                Qt::MiterJoin));
+            painter.drawRect(QRectF(CellRect(index)).adjusted(4, 4, -4, -4));
         }
     }
 
-    // The focus rectangle around the foreground cell comes and goes with the focus.
-    void focusInEvent(QFocusEvent*) override { update(); }
+    // The focus rectangle around the foreground cell comes and goes with the focus. A screen
+    // reader hears of the grid when this returns; the foreground cell takes its focus next, so
+    // that where the grid stands is said too.
+    void focusInEvent(QFocusEvent*) override
+    {
+        update();
+        QMetaObject::invokeMethod(this, [this] {
+            if (hasFocus())
+                AnnounceCell(QAccessible::Focus);
+        }, Qt::QueuedConnection);
+    }
     void focusOutEvent(QFocusEvent*) override { update(); }
 
     // The right button, the Menu key or Shift+F10: the menu that exports the grid's colours.
@@ -255,17 +290,11 @@ void TColorGrid::SetForegroundIndex(int index)
     CheckIndex(index);
     foregroundIndex_ = index;
     foregroundColor_ = ColorOfCell(index);
-    Handle()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent selected(Handle(), QAccessible::Selection);
-        selected.setChild(index);
-        QAccessible::updateAccessibility(&selected);
-        if (Handle()->hasFocus()) {
-            QAccessibleEvent focus(Handle(), QAccessible::Focus);
-            focus.setChild(index);
-            QAccessible::updateAccessibility(&focus);
-        }
-    }
+    auto& widget = *static_cast<GridWidget*>(Handle());
+    widget.update();
+    widget.AnnounceCell(QAccessible::Selection);
+    if (widget.hasFocus())
+        widget.AnnounceCell(QAccessible::Focus);
 }
 
 TColor TColorGrid::CellColor(int index)

@@ -8,10 +8,15 @@
 #include "TReader.h"
 #include "Exceptions.h"
 #include "Resources.h"
+#include "WindowPlacement.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -31,10 +36,23 @@ std::unique_ptr<TControl> CreateControl(std::string_view className, TComponent* 
     return nullptr;
 }
 
+// The form's top-level widget, told apart from other plain widgets by its class.
+class FormWidget : public QWidget {};
+
+// To a screen reader the form is a window with a title, not an empty area.
+QAccessibleInterface* FormAccessible(const QString&, QObject* object)
+{
+    if (auto* widget = dynamic_cast<FormWidget*>(object))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
-TForm::TForm(TComponent* owner) : TControl(owner, new QWidget, false)
+TForm::TForm(TComponent* owner) : TControl(owner, new FormWidget, false)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(FormAccessible), true);
+    (void)factoryInstalled;
     Handle()->setAutoFillBackground(true);
 }
 
@@ -67,6 +85,7 @@ void TForm::ApplyBounds()
 
 void TForm::Show()
 {
+    PlaceOnScreen();
     Handle()->show();
     TControl* first = nullptr;
     for (const auto& control : controls_)
@@ -74,6 +93,22 @@ void TForm::Show()
             first = control.get();
     if (first)
         first->Handle()->setFocus();
+}
+
+void TForm::PlaceOnScreen()
+{
+    QWidget& window = *Handle();
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(Left(), Top()));
+    if (!screen)
+        screen = window.screen();
+    if (!screen)
+        return;
+    // The window manager's frame is not known before the window is shown: the designed outer
+    // size (client area, border and caption) stands in for it.
+    const QRect area = screen->availableGeometry();
+    const TWindowPlace place =
+        PlaceWindow({Left(), Top()}, Width(), Height(), {area.x(), area.y(), area.width(), area.height()});
+    window.move(place.left, place.top);
 }
 
 bool TForm::Visible() const

@@ -28,7 +28,9 @@ public:
     int ClientWidth() const { return Width() - 2 * kFrameWidth; }
     int ClientHeight() const { return Height() - 2 * kFrameWidth - kCaptionHeight; }
 
-    // Shows the window; the first control in the tab order starts with the focus.
+    // Shows the window at its designed place (Left, Top) when it lies within its screen's
+    // available area there, otherwise moved as little as needed to lie within it (see
+    // PlaceWindow); the first control in the tab order starts with the focus.
     void Show();
     bool Visible() const;
 
@@ -80,6 +82,7 @@ private:
 
     void ApplyBounds() override;
     void ApplyTabOrder();
+    void PlaceOnScreen();
 
     std::vector<std::unique_ptr<TControl>> controls_;
     std::vector<Field> fields_;

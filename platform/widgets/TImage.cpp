@@ -7,6 +7,8 @@
 #include "Resources.h"
 #include "BmpReader.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -37,6 +39,14 @@ private:
 
 ImageWidget* Widget(const TImage& image) { return static_cast<ImageWidget*>(image.Handle()); }
 
+// To a screen reader the control is a picture, not an empty area.
+QAccessibleInterface* ImageAccessible(const QString&, QObject* object)
+{
+    if (auto* widget = dynamic_cast<ImageWidget*>(object))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    return nullptr;
+}
+
 }  // namespace
 
 TImage::TImage(TComponent* owner)
@@ -44,6 +54,8 @@ TImage::TImage(TComponent* owner)
       readout_(std::make_unique<TPixelReadout>(*this)),
       menu_(std::make_unique<TPictureMenu>(*this))
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(ImageAccessible), true);
+    (void)factoryInstalled;
     picture_.Bitmap()->OnChange.Set([this] { PictureChanged(); });
 }
 

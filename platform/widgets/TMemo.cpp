@@ -3,13 +3,43 @@
 #include "TReader.h"
 #include "Exceptions.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 namespace {
+
+// An empty last paragraph is where the next line goes, not a line of its own: the user's Enter
+// after "abc" made it, and an empty memo is just that paragraph. Counting and adding lines both
+// ask here.
+bool EndsAtTheNextLine(const QTextDocument& document)
+{
+    return document.lastBlock().length() == 1;
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab always move the focus on, so the list can be left even when it
+// takes Tab as a character.
+class MemoEdit : public QPlainTextEdit {
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            if (tab && key->modifiers() & Qt::ControlModifier) {
+                const bool back = key->key() == Qt::Key_Backtab || key->modifiers() & Qt::ShiftModifier;
+                // The text edit's own version refuses while it takes Tab as a character.
+                QWidget::focusNextPrevChild(!back);
+                return true;
+            }
+        }
+        return QPlainTextEdit::event(event);
+    }
+};
 
 // The memo's lines are its document's paragraphs, so what the user types counts too.
 //
@@ -33,10 +63,7 @@ public:
     {
         Flush();
         const QTextDocument& document = *edit_.document();
-        // An empty last paragraph is where the next line would go, not a line (so an empty
-        // memo has none).
-        const int count = document.blockCount();
-        return document.lastBlock().length() == 1 ? count - 1 : count;
+        return document.blockCount() - (EndsAtTheNextLine(document) ? 1 : 0);
     }
 
     std::string Strings(int index) const override
@@ -56,7 +83,17 @@ private:
             return;
         QTextDocument& document = *edit_.document();
         document.setUndoRedoEnabled(false);
-        edit_.appendPlainText(pending_.join(u'\n'));
+        // The first line goes into the empty last paragraph when there is one, else into a new
+        // paragraph after the last. A view that showed the end still shows it.
+        QScrollBar& bar = *edit_.verticalScrollBar();
+        const bool showedTheEnd = bar.value() == bar.maximum();
+        QTextCursor end(&document);
+        end.movePosition(QTextCursor::End);
+        if (!EndsAtTheNextLine(document))
+            end.insertBlock();
+        end.insertText(pending_.join(u'\n'));
+        if (showedTheEnd)
+            bar.setValue(bar.maximum());
         document.setUndoRedoEnabled(true);
         pending_.clear();
     }
@@ -69,10 +106,11 @@ QPlainTextEdit* Widget(const TMemo& memo) { return static_cast<QPlainTextEdit*>(
 
 }  // namespace
 
-TMemo::TMemo(TComponent* owner) : TControl(owner, new QPlainTextEdit, true)
+TMemo::TMemo(TComponent* owner) : TControl(owner, new MemoEdit, true)
 {
     lines_ = std::make_unique<MemoLines>(*Widget(*this));
     SetScrollBars(TScrollStyle::ssNone);
+    SetWantTabs(false);
 }
 
 TMemo::~TMemo() = default;
@@ -87,6 +125,12 @@ void TMemo::SetScrollBars(TScrollStyle style)
     edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
+void TMemo::SetWantTabs(bool on)
+{
+    wantTabs_ = on;
+    Widget(*this)->setTabChangesFocus(!on);
+}
+
 void TMemo::ReadProperty(const DescProperty& property, TReader& reader)
 {
     static constexpr TProperty<TMemo> kProperties[] = {
@@ -94,6 +138,7 @@ void TMemo::ReadProperty(const DescProperty& property, TReader& reader)
              m.SetScrollBars(r.Enum<TScrollStyle>(v, {{"ssNone", TScrollStyle::ssNone}, {"ssVertical", TScrollStyle::ssVertical}}));
          }},
         {"ImeName", [](TMemo& m, const DescValue& v, TReader& r) { m.SetImeName(r.String(v)); }},
+        {"WantTabs", [](TMemo& m, const DescValue& v, TReader& r) { m.SetWantTabs(r.Boolean(v)); }},
     };
     if (!ReadPropertyFrom<TMemo>(kProperties, *this, property, reader))
         TControl::ReadProperty(property, reader);

@@ -26,10 +26,17 @@ public:
     const std::string& ImeName() const { return imeName_; }
     void SetImeName(std::string name) { imeName_ = std::move(name); }
 
+    // On: Tab types a tab character (Shift+Tab still moves the focus back). Off (the default):
+    // Tab and Shift+Tab move the focus to the next or previous control, so the keyboard can go
+    // round the window. Ctrl+Tab and Ctrl+Shift+Tab move the focus either way.
+    bool WantTabs() const { return wantTabs_; }
+    void SetWantTabs(bool on);
+
     void ReadProperty(const DescProperty& property, TReader& reader) override;
 
 private:
     std::unique_ptr<TStrings> lines_;
     TScrollStyle scrollBars_ = TScrollStyle::ssNone;
     std::string imeName_;
+    bool wantTabs_ = false;
 };

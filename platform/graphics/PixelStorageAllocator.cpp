@@ -1,0 +1,52 @@
+#include "PixelStorageAllocator.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <mutex>
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kLarge = 2 * kHugePage;
+
+std::mutex keptMutex;
+void* kept = nullptr;  // the last large block given back, of keptBytes
+std::size_t keptBytes = 0;
+
+// Asks for huge pages over the whole huge pages inside the block; only advice.
+void AdviseHugePages(void* block, std::size_t bytes)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+void* AllocatePixelBytes(std::size_t bytes)
+{
+    if (bytes < kLarge)
+        return ::operator new(bytes);
+    {
+        std::lock_guard lock(keptMutex);
+        if (kept && keptBytes == bytes)
+            return std::exchange(kept, nullptr);
+    }
+    void* block = ::operator new(bytes);
+    AdviseHugePages(block, bytes);
+    return block;
+}
+
+void FreePixelBytes(void* block, std::size_t bytes) noexcept
+{
+    if (bytes >= kLarge) {
+        std::lock_guard lock(keptMutex);
+        std::swap(block, kept);
+        std::swap(bytes, keptBytes);
+    }
+    if (block)
+        ::operator delete(block);
+}

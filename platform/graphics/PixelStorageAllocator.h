@@ -1,0 +1,45 @@
+// TPixelStorageAllocator: std::allocator for pixel storage, with three differences.
+// - A vector's new elements are left uninitialised instead of zeroed: every way to new pixels
+//   writes all of their bytes right after, and zeroing them first would only cost time.
+// - A large block (4 MB and more) asks for huge pages where the system gives them on request:
+//   its fresh memory then comes in a few dozen page faults instead of thousands.
+// - The last large block given back is kept for the next request of the same size, since a
+//   change of format of a large picture gives back one of that size as it asks for another:
+//   fresh memory would have to be faulted in and cleared by the system each time.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+
+// The blocks behind TPixelStorageAllocator, in bytes. Safe from any thread.
+void* AllocatePixelBytes(std::size_t bytes);
+void FreePixelBytes(void* block, std::size_t bytes) noexcept;
+
+template <class T>
+class TPixelStorageAllocator : public std::allocator<T> {
+public:
+    template <class U>
+    struct rebind {
+        using other = TPixelStorageAllocator<U>;
+    };
+
+    TPixelStorageAllocator() = default;
+    template <class U>
+    TPixelStorageAllocator(const TPixelStorageAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocatePixelBytes(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreePixelBytes(p, n * sizeof(T)); }
+
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};

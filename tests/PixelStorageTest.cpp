@@ -1,0 +1,66 @@
+// Large pictures, whose storage may be a block given back by an earlier picture of the same
+// size, with that picture's bytes still in it: every byte of a new picture, padding included,
+// is still what it must be.
+#include "PixelHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+// 2047 pixels leave padding in every row at either format; 2100 rows make both formats' storage
+// large (4.3 MB at 8 bits, 12.9 MB at 24).
+constexpr int kWidth = 2047, kHeight = 2100;
+
+// Gives back a block of the storage that a kWidth x kHeight picture at `format` needs, with
+// every byte, padding included, at 0xFF.
+void GiveBackDirtyStorage(TPixelFormat format)
+{
+    TBitmap dirty(kWidth, kHeight, format);
+    for (int y = 0; y < kHeight; ++y)
+        std::fill_n(dirty.ScanLine(y), dirty.Stride(), 0xFF);
+}
+
+TEST(LargePicture, ANewOneIsBlackInEveryByte)
+{
+    for (TPixelFormat format : {pf24bit, pf8bit}) {
+        GiveBackDirtyStorage(format);
+        const TBitmap fresh(kWidth, kHeight, format);
+        const std::vector<std::uint8_t> bytes = StorageOf(fresh);
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }))
+            << BitsPerPixel(format) << " bits";
+    }
+}
+
+TEST(LargePicture, EachChangeOfFormatWritesEveryPixelAndZeroPadding)
+{
+    std::mt19937 random(21);
+    const TBitmap original = Picture24(kWidth, kHeight, [&](int, int) { return static_cast<TColor>(random() & 0xFFFFFF); });
+    TBitmap bitmap = original;
+
+    GiveBackDirtyStorage(pf8bit);
+    bitmap.SetPixelFormat(pf8bit);
+    for (int y = 0; y < kHeight; ++y) {
+        const std::uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < kWidth; ++x) {
+            const TColor c = original.PixelColor(x, y);
+            ASSERT_EQ(row[x], NearestPaletteIndex(kHalftonePalette, GetRValue(c), GetGValue(c), GetBValue(c)))
+                << x << "," << y;
+        }
+        ASSERT_EQ(row[kWidth], 0) << "padding of row " << y;
+    }
+    const TBitmap indexed = bitmap;
+
+    GiveBackDirtyStorage(pf24bit);
+    bitmap.SetPixelFormat(pf24bit);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(bitmap.PixelColor(x, y), indexed.PixelColor(x, y)) << x << "," << y;
+        for (std::size_t i = 3 * kWidth; i < bitmap.Stride(); ++i)
+            ASSERT_EQ(bitmap.ScanLine(y)[i], 0) << "padding of row " << y;
+    }
+}
+
+}  // namespace
