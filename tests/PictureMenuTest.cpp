@@ -154,7 +154,7 @@ TEST_F(Menus, TheMenuKeyAndShiftF10OpenTheMenuOfTheControlWithTheFocusOrElseTheP
         {"Memo1", Qt::Key_Menu, Qt::NoModifier, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.focus) + " " + QTest::toString(c.key) + (c.modifiers ? " with Shift" : ""));
+        SCOPED_TRACE(std::string(c.focus) + (c.key == Qt::Key_Menu ? " Menu" : " F10") + (c.modifiers ? " with Shift" : ""));
         QWidget* focus = Form1->FindControl(c.focus)->Handle();
         focus->setFocus();
         QTest::keyClick(focus, c.key, c.modifiers);
