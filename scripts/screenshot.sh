@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: the real program in a real window, under a private X server
-# with a small window manager. Usage: scripts/screenshot.sh [output.png] [scale factor]
+# Takes the README's screenshots: the real program in a real window, under a private X server
+# with a small window manager.
+# Usage: scripts/screenshot.sh [output.png] [scale factor] [what]
+#   what: window (the window alone, the default); readout (the pointer resting on the picture);
+#   menu (the picture's context menu); cost (a fill at 8 bits run, the pointer on its button)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 output=${1:-docs/window.png}
 scale=${2:-1}
+what=${3:-window}
+case $what in window | readout | menu | cost) ;; *) echo "unknown screenshot '$what'" >&2; exit 2 ;; esac
 program=build/default/pixel-paths
 [[ -x $program ]] || scripts/build.sh
 
 started=()
+work=$(mktemp -d)
 stop() {
     for ((i = ${#started[@]} - 1; i >= 0; i--)); do kill "${started[i]}" 2>/dev/null || true; done
     wait 2>/dev/null || true
+    rm -rf "$work"
 }
 trap stop EXIT
 # poll WHAT COMMAND...: runs the command every tenth of a second until it succeeds (10 s at most).
@@ -22,27 +29,80 @@ poll() {
     echo "$what did not come" >&2
     exit 1
 }
+# settled IMPORT-ARGUMENTS...: waits until two screenshots a moment apart agree.
+settled() {
+    local previous= shot
+    for _ in $(seq 50); do
+        shot=$(import "$@" rgb:- | md5sum)
+        [[ $shot == "$previous" ]] && return 0
+        previous=$shot
+        sleep 0.1
+    done
+}
 
-# The server picks a free display and writes its number once it listens.
-exec {fd}< <(Xvfb -displayfd 1 -screen 0 $((1600 * scale))x$((1000 * scale))x24 -nolisten tcp 2>/dev/null)
+# The server picks a free display and writes its number once it listens. A white desktop, for a
+# tooltip that reaches past the window.
+exec {fd}< <(Xvfb -displayfd 1 -screen 0 $((1600 * scale))x$((1000 * scale))x24 -wr -nolisten tcp 2>/dev/null)
 started+=($!)
 read -r -t 20 number <&"$fd" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$number
 openbox >/dev/null 2>&1 &
 started+=($!)
 poll "the window manager" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
-QT_SCALE_FACTOR=$scale "$program" >/dev/null 2>&1 &
+# Qt's file dialog is never opened here, but the program gets a configuration folder of its own.
+XDG_CONFIG_HOME=$work QT_SCALE_FACTOR=$scale "$program" >/dev/null 2>&1 &
 started+=($!)
 poll "the window" bash -c 'xdotool search --onlyvisible --name "^測試$" | grep -q .'
 window=$(xdotool search --onlyvisible --name '^測試$' | head -1)
-# The first paint has landed once two screenshots a moment apart agree.
-previous=
-for _ in $(seq 50); do
-    shot=$(import -frame -window "$window" rgb:- | md5sum)
-    [[ $shot == "$previous" ]] && break
-    previous=$shot
-    sleep 0.1
-done
+settled -frame -window "$window"
 mkdir -p "$(dirname "$output")"
-import -frame -window "$window" "$output"
+if [[ $what == window ]]; then
+    import -frame -window "$window" "$output"
+    echo "wrote $output"
+    exit 0
+fi
+
+# The client area's top left, and a point in it in layout units (scaled for the screen).
+info=$(xwininfo -id "$window")
+left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+at() { echo $((left + $1 * scale)) $((top + $2 * scale)); }
+import -window root "$work/before.png"
+case $what in
+readout)  # the sitter's cheek, pixel (150, 110) of the picture
+    xdotool mousemove $(at $((8 + 150)) $((8 + 110)))
+    sleep 0.2
+    xdotool mousemove $(at $((8 + 151)) $((8 + 110)))
+    ;;
+menu)
+    xdotool mousemove $(at $((8 + 60)) $((8 + 150))) click 3
+    ;;
+cost)  # the 8-bit fill, then the pointer at rest on its button
+    xdotool mousemove $(at $((496 + 20)) $((160 + 12))) click 1
+    sleep 0.5
+    xdotool mousemove $(at $((496 + 21)) $((160 + 13)))
+    ;;
+esac
+# The tooltip or menu is up once the screen has changed outside the window too, or at all.
+changed() {
+    import -window root "$work/after.png"
+    [[ $(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true) != 0 ]]
+}
+poll "the $what" changed
+sleep 0.5
+settled -window root
+import -window root "$work/after.png"
+# The window's frame (the window manager's parent of the client window) and what changed around
+# it, together.
+frame=$(xwininfo -tree -id "$window" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+geometry=$(xwininfo -id "$frame")
+fx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
+fy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
+fw=$(sed -n 's/.*Width: *//p' <<<"$geometry")
+fh=$(sed -n 's/.*Height: *//p' <<<"$geometry")
+read -r cw ch cx cy < <(convert "$work/before.png" "$work/after.png" -compose difference -composite -threshold 0 \
+    -format '%@\n' info: | tr 'x+' '  ')
+x0=$((fx < cx ? fx : cx)) y0=$((fy < cy ? fy : cy))
+x1=$((fx + fw > cx + cw ? fx + fw : cx + cw)) y1=$((fy + fh > cy + ch ? fy + fh : cy + ch))
+convert "$work/after.png" -crop $((x1 - x0))x$((y1 - y0))+$x0+$y0 +repage "$output"
 echo "wrote $output"

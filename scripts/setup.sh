@@ -22,6 +22,7 @@ case "${1:-}" in
     packages+=(weston qt6-wayland)                   # under a headless Wayland compositor
     packages+=(python3)                              # runs the test under the X server
     packages+=(fonts-dejavu-core)                    # Latin fonts only, for the start-up test
+    packages+=(python3-pil)                          # reads back the pictures and palettes saved
     packages+=(clang-14 libclang-rt-14-dev)          # libFuzzer and clang's sanitizer runtimes
     [[ $1 == --coverage ]] && packages+=(gcovr)
     ;;

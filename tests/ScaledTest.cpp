@@ -4,9 +4,15 @@
 // place, the window is drawn at scale 1.
 #include "FormFixture.h"
 #include "PixelHelpers.h"
+#include "Pointing.h"
 
 #include <QImage>
+#include <QTest>
+#include <QToolTip>
 #include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +144,60 @@ TEST_F(Scaled, TheFillCoversEveryRowButTheBottomOnScreen)
     EXPECT_EQ(notBlue, 0);
     // The bottom row keeps its own pixels: some screen row shows that row, and only it.
     EXPECT_GE(bottomRowScreenRows, 1);
+}
+
+// The pointer on screen pixel (px, py) of the window, reported as the window system reports it:
+// in device pixels, which Qt turns into the window's units, fractions of a unit when it scales.
+void PointAtScreenPixel(int px, int py)
+{
+    static int timestamp = 1000;
+    QWindow* window = Form1->Handle()->windowHandle();
+    const QPointF local(px / Ratio(), py / Ratio());
+    qt_handleMouseEvent(window, local, window->mapToGlobal(local), Qt::NoButton, Qt::NoButton, QEvent::MouseMove,
+                        Qt::NoModifier, timestamp += 50);
+}
+
+std::string Read(const TBitmap& picture, int x, int y)
+{
+    const TColor c = picture.PixelColor(x, y);
+    char text[96];
+    if (picture.PixelFormat() == pf24bit)
+        std::snprintf(text, sizeof text, "(%d,%d)的R=%d G=%d B=%d", x, y, GetRValue(c), GetGValue(c), GetBValue(c));
+    else
+        std::snprintf(text, sizeof text, "(%d,%d)的8bitCOLOR=%d R=%d G=%d B=%d", x, y, picture.ScanLine(y)[x],
+                      GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+// The first and the last screen pixel whose top left falls in layout unit `unit`.
+std::pair<int, int> ScreenPixelsIn(int unit)
+{
+    return {static_cast<int>(std::ceil(unit * Ratio())), static_cast<int>(std::ceil((unit + 1) * Ratio())) - 1};
+}
+
+// A picture pixel covers a block of screen pixels; whichever of them the pointer is on, the
+// read-out is that picture pixel's, not the screen pixel's and not its neighbour's. Qt gives the
+// picture positions rounded to whole units, which on the right or lower part of a picture pixel
+// is the next one, and hands the bottom row's and last column's far parts to the window.
+TEST_F(Scaled, ThePointerReadsThePicturePixelUnderItNotTheScreenPixel)
+{
+    QApplication::setActiveWindow(Form1->Handle());  // Qt shows tooltips in the active window
+    const TBitmap& picture = *Form1->Image1->Picture()->Bitmap();
+    for (bool eightBits : {false, true}) {
+        if (eightBits)
+            Form1->Button4->Click();
+        for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {128, 150}, {255, 304}, {256, 305}}) {
+            const auto [left, right] = ScreenPixelsIn(kPictureAt + x);
+            const auto [top, bottom] = ScreenPixelsIn(kPictureAt + y);
+            for (auto [px, py] : {std::pair{left, bottom}, {right, top}, {right, bottom}}) {
+                SCOPED_TRACE(testing::Message() << x << "," << y << " at screen pixel " << px << "," << py);
+                PointAtScreenPixel(px, py);
+                EXPECT_EQ(AccessibleDescription(Form1->Image1->Handle()), Read(picture, x, y));
+                ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+                EXPECT_EQ(ShownToolTip(), Read(picture, x, y));
+            }
+        }
+    }
 }
 
 }  // namespace

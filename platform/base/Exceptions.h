@@ -46,6 +46,16 @@ class EResNotFound : public Exception {
     using Exception::Exception;
 };
 
+// A file the user asked for could not be created in its folder (no such folder, no permission).
+class EFCreateError : public Exception {
+    using Exception::Exception;
+};
+
+// Writing a file failed part of the way (a full disk); nothing of it was left behind.
+class EWriteError : public Exception {
+    using Exception::Exception;
+};
+
 // The stored window description is malformed or names something that does not exist.
 // The message starts with "source:line:column:".
 class EParserError : public Exception {

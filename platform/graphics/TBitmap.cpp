@@ -40,7 +40,8 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format)
                                        std::to_string(height) + " pixels");
     const std::size_t stride = BytesPerRow(width, format);
     bits_ = AllocateRows(stride, height);
-    std::memset(bits_.data(), 0, bits_.size());
+    if (!bits_.empty())  // an empty picture has no storage to zero, not even an address
+        std::memset(bits_.data(), 0, bits_.size());
     ConversionPool();  // a picture may soon change format: the workers get ready meanwhile
     width_ = width;
     height_ = height;
@@ -65,6 +66,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     bits_.swap(bits);
     stride_ = stride;
     format_ = format;
+    ++(format == pf8bit ? bitmap_calls::counted.to8 : bitmap_calls::counted.to24);
     OnChange();
 }
 

@@ -5,6 +5,7 @@
 // blue, green, red; at 8 bits it is an index into the bitmap's 256-entry palette.
 #pragma once
 
+#include "BitmapCalls.h"
 #include "HalftoneTable.h"
 #include "Palette.h"
 #include "PixelStorageAllocator.h"
@@ -93,7 +94,7 @@ class TCanvas {
 public:
     // Sets pixel (x, y), counted from the top left, to `color` (its top byte is ignored): the
     // colour itself at 24 bits, the index of the nearest palette colour at 8. A point outside
-    // the picture changes nothing.
+    // the picture changes nothing. Each call is counted in BitmapCallsSoFar().
     void SetPixel(int x, int y, TColor color);
 
 private:
@@ -118,11 +119,12 @@ public:
     // its nearest palette colour (no dithering). To 24 bits: each pixel its palette colour. To
     // the format it has: nothing changes, pixels and palette stay. The new storage is built
     // before the old one is given up, so on a failure (EOutOfResources) the picture is as it was.
+    // A change is counted in BitmapCallsSoFar().
     void SetPixelFormat(TPixelFormat format);
 
     // The first byte of row `row`, counted from the top (row 0 is the top row as shown), in the
     // bitmap's own storage: writing there changes the picture. Throws EInvalidGraphicOperation
-    // for a row outside 0..Height()-1.
+    // for a row outside 0..Height()-1. Each call is counted in BitmapCallsSoFar().
     std::uint8_t* ScanLine(int row);
     const std::uint8_t* ScanLine(int row) const;
 
@@ -184,6 +186,7 @@ inline std::uint8_t TBitmap::NearestIndex(TColor color)
 // Inline, like the pixel set: a loop over the rows pays a compare per row, not a call.
 inline std::uint8_t* TBitmap::ScanLine(int row)
 {
+    ++bitmap_calls::counted.scanLines;
     if (static_cast<unsigned>(row) >= static_cast<unsigned>(height_)) [[unlikely]]
         ThrowRowOutside(row);
     return RowAt(row);
@@ -191,6 +194,7 @@ inline std::uint8_t* TBitmap::ScanLine(int row)
 
 inline const std::uint8_t* TBitmap::ScanLine(int row) const
 {
+    ++bitmap_calls::counted.scanLines;
     if (static_cast<unsigned>(row) >= static_cast<unsigned>(height_)) [[unlikely]]
         ThrowRowOutside(row);
     return RowAt(row);
@@ -198,6 +202,7 @@ inline const std::uint8_t* TBitmap::ScanLine(int row) const
 
 inline void TCanvas::SetPixel(int x, int y, TColor color)
 {
+    ++bitmap_calls::counted.pixelSets;
     TBitmap& b = *bitmap_;
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(b.width_) ||
         static_cast<unsigned>(y) >= static_cast<unsigned>(b.height_))

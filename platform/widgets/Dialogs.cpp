@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include "ClickCost.h"
 #include "TApplication.h"
 #include "seams/TMessageRecorder.h"
 
@@ -135,6 +136,7 @@ void ShowMessage(const std::string& text)
     // the box goes with it and exec() returns. Otherwise it goes here.
     QPointer<MessageBox> box = new MessageBox(QApplication::activeWindow(), QString::fromStdString(Application->Title()),
                                               QString::fromStdString(text));
+    const TUserWait wait;  // a click's cost leaves out the time the box waits to be closed
     box->exec();
     delete box;
 }

@@ -64,8 +64,19 @@ void TButton::SetCaption(const std::string& caption)
 
 void TButton::Click()
 {
-    if (OnClick)
-        Application->Dispatch([this] { OnClick(this); });
+    if (!OnClick)
+        return;
+    const TCostMeter meter;
+    Application->Dispatch([this] { OnClick(this); });
+    lastCost_ = meter.Stop();
+    UpdateToolTip();
+}
+
+std::string TButton::ToolTipText() const
+{
+    if (!lastCost_)
+        return Hint();
+    return Hint().empty() ? DescribeCost(*lastCost_) : Hint() + "\n" + DescribeCost(*lastCost_);
 }
 
 void TButton::ReadProperty(const DescProperty& property, TReader& reader)

@@ -1,14 +1,21 @@
 #include "TColorGrid.h"
 
+#include "MenuKeys.h"
+#include "PictureFiles.h"
 #include "QtColor.h"
+#include "TApplication.h"
 #include "TReader.h"
 #include "Exceptions.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -97,6 +104,13 @@ protected:
     }
     void focusOutEvent(QFocusEvent*) override { update(); }
 
+    // The right button, the Menu key or Shift+F10: the menu that exports the grid's colours.
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        const bool mouse = event->reason() == QContextMenuEvent::Mouse;
+        OpenMenu(mouse ? event->globalPos() : mapToGlobal(CellRect(grid_.ForegroundIndex()).center()), !mouse);
+    }
+
     void mousePressEvent(QMouseEvent* event) override { Pick(event); }
     void mouseMoveEvent(QMouseEvent* event) override { Pick(event); }
 
@@ -106,6 +120,12 @@ protected:
     {
         constexpr int columns = TColorGrid::kColumns;
         const int index = grid_.ForegroundIndex();
+        if (IsMenuKey(*event)) {
+            // A window system that makes the Menu key a context menu event has opened it already.
+            if (!event->isAutoRepeat() && !QApplication::activePopupWidget())
+                OpenMenu(mapToGlobal(CellRect(index).center()), true);
+            return;
+        }
         int next;
         switch (event->key()) {
         case Qt::Key_Left: next = index % columns > 0 ? index - 1 : index; break;
@@ -120,6 +140,31 @@ protected:
     }
 
 private:
+    void OpenMenu(QPoint global, bool fromKeyboard)
+    {
+        delete menu_;
+        menu_ = new QMenu(this);
+        menu_->setObjectName("GridMenu");
+        menu_->setAccessibleName(QString::fromUtf8("顏色格選單"));
+        menu_->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* export16 = menu_->addAction(QString::fromUtf8("匯出 16 色（GIMP 調色盤）…"));
+        export16->setObjectName("ExportGridColours");
+        connect(export16, &QAction::triggered, this, [this] {
+            Application->Dispatch([this] {
+                TPaletteEntry entries[TColorGrid::kCells];
+                for (int i = 0; i < TColorGrid::kCells; ++i) {
+                    const TColor color = TColorGrid::CellColor(i);
+                    entries[i] = {GetRValue(color), GetGValue(color), GetBValue(color)};
+                }
+                ExportPaletteAs(window(), entries, "格", QString::fromUtf8("匯出顏色格的 16 色"),
+                                QString::fromUtf8("顏色格.gpl"));
+            });
+        });
+        menu_->popup(global);
+        if (fromKeyboard)
+            menu_->setActiveAction(export16);
+    }
+
     // The primary button picks the foreground cell, pressed or dragged over.
     void Pick(QMouseEvent* event)
     {
@@ -134,6 +179,7 @@ private:
     }
 
     TColorGrid& grid_;
+    QPointer<QMenu> menu_;
 };
 
 // What a screen reader says of a cell: its colour as red, green and blue, and whether it is the
@@ -243,6 +289,7 @@ void TColorGrid::SetForegroundIndex(int index)
 {
     CheckIndex(index);
     foregroundIndex_ = index;
+    foregroundColor_ = ColorOfCell(index);
     auto& widget = *static_cast<GridWidget*>(Handle());
     widget.update();
     widget.AnnounceCell(QAccessible::Selection);

@@ -22,8 +22,9 @@ public:
     int ForegroundIndex() const { return foregroundIndex_; }
     // Throws EInvalidOperation for an index outside 0 to 15.
     void SetForegroundIndex(int index);
-    // The foreground cell's colour. Inline: a fill asks for it once per pixel.
-    TColor ForegroundColor() const { return ColorOfCell(foregroundIndex_); }
+    // The foreground cell's colour. Inline, and kept rather than looked up: a fill asks for it
+    // once per pixel.
+    TColor ForegroundColor() const { return foregroundColor_; }
 
     // The description sets the grid's look as BackgroundEnabled, Ctl3D and ParentCtl3D, each
     // False: flat cells and no background cell, which is all the grid draws.
@@ -36,4 +37,5 @@ private:
     }
 
     int foregroundIndex_ = 0;
+    TColor foregroundColor_ = ColorOfCell(0);
 };

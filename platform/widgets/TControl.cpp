@@ -24,6 +24,17 @@ void TControl::SetBounds(int left, int top, int width, int height)
     ApplyBounds();
 }
 
+void TControl::SetHint(const std::string& hint)
+{
+    hint_ = hint;
+    UpdateToolTip();
+}
+
+void TControl::UpdateToolTip()
+{
+    widget_->setToolTip(QString::fromStdString(ToolTipText()));
+}
+
 void TControl::ApplyBounds()
 {
     widget_->setGeometry(left_, top_, width_, height_);
@@ -48,6 +59,7 @@ void TControl::ReadProperty(const DescProperty& property, TReader& reader)
         {"AccessibleName", [](TControl& c, const DescValue& v, TReader& r) {
              c.widget_->setAccessibleName(QString::fromStdString(r.String(v)));
          }},
+        {"Hint", [](TControl& c, const DescValue& v, TReader& r) { c.SetHint(r.String(v)); }},
         {"TabOrder", [](TControl& c, const DescValue& v, TReader& r) {
              if (c.tabOrder_ < 0)
                  r.Fail(v.at, std::string(c.ClassName()) + " takes no focus, so it has no property 'TabOrder'");

@@ -5,6 +5,8 @@
 #include "TObject.h"
 #include "Description.h"
 
+#include <string>
+
 class QWidget;
 class TReader;
 
@@ -25,6 +27,11 @@ public:
     // takes no focus.
     int TabOrder() const { return tabOrder_; }
 
+    // The sentence the control's tooltip gives when the pointer rests on it, which is also what
+    // a screen reader describes it with; empty for none.
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& hint);
+
     // The widget on screen, for the platform and for tests that look at it.
     QWidget* Handle() const { return widget_; }
 
@@ -39,6 +46,10 @@ protected:
     virtual void ApplyBounds();
     // Lets a control that sizes itself (an image with AutoSize) override the size asked for.
     virtual void ConstrainSize(int& /*width*/, int& /*height*/) const {}
+    // The tooltip's text: the hint; a button adds what its last click cost.
+    virtual std::string ToolTipText() const { return hint_; }
+    // Gives the widget the tooltip ToolTipText() makes now.
+    void UpdateToolTip();
 
 private:
     QWidget* widget_;
@@ -47,4 +58,5 @@ private:
     int width_ = 0;
     int height_ = 0;
     int tabOrder_;
+    std::string hint_;
 };

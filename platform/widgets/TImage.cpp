@@ -1,5 +1,8 @@
 #include "TImage.h"
 
+#include "PictureMenu.h"
+#include "PixelReadout.h"
+#include "QtPicture.h"
 #include "TReader.h"
 #include "Resources.h"
 #include "BmpReader.h"
@@ -11,28 +14,6 @@
 #include <QWidget>
 
 namespace {
-
-// The picture as Qt can draw it. The bitmap's rows run bottom-up, so a view of its storage is
-// upside down; mirroring it makes the top-down copy Qt draws.
-QImage ToQImage(const TBitmap& bitmap)
-{
-    const TPixelView pixels = bitmap.Pixels();
-    if (pixels.Width() == 0 || pixels.Height() == 0)
-        return {};
-    const bool indexed = pixels.Format() == pf8bit;
-    QImage view(pixels.Bits(), pixels.Width(), pixels.Height(), static_cast<qsizetype>(pixels.Stride()),
-                indexed ? QImage::Format_Indexed8 : QImage::Format_BGR888);
-    if (indexed) {
-        QList<QRgb> colors;
-        colors.reserve(256);
-        for (int i = 0; i < 256; ++i) {
-            const TColor color = bitmap.PaletteColor(i);
-            colors.push_back(qRgb(GetRValue(color), GetGValue(color), GetBValue(color)));
-        }
-        view.setColorTable(colors);
-    }
-    return view.mirrored(false, true);
-}
 
 // Draws the last picture it was given, scaled to its bounds.
 class ImageWidget : public QWidget {
@@ -68,12 +49,17 @@ QAccessibleInterface* ImageAccessible(const QString&, QObject* object)
 
 }  // namespace
 
-TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget, false)
+TImage::TImage(TComponent* owner)
+    : TControl(owner, new ImageWidget, false),
+      readout_(std::make_unique<TPixelReadout>(*this)),
+      menu_(std::make_unique<TPictureMenu>(*this))
 {
     static const bool factoryInstalled = (QAccessible::installFactory(ImageAccessible), true);
     (void)factoryInstalled;
     picture_.Bitmap()->OnChange.Set([this] { PictureChanged(); });
 }
+
+TImage::~TImage() = default;
 
 void TImage::SetAutoSize(bool on)
 {
@@ -93,6 +79,7 @@ void TImage::ConstrainSize(int& width, int& height) const
 void TImage::Convert()
 {
     Widget(*this)->Show(ToQImage(*picture_.Bitmap()));
+    readout_->PictureChanged();
 }
 
 void TImage::PictureChanged()

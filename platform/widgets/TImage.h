@@ -1,13 +1,20 @@
 // TImage: shows a picture, one screen pixel per picture pixel, hard-edged where the screen
-// scales.
+// scales. The pointer resting on it shows the pixel under it; its context menu (the right
+// button, or the Menu key and Shift+F10 anywhere in its window) copies and saves it.
 #pragma once
 
 #include "TControl.h"
 #include "TPicture.h"
 
+#include <memory>
+
+class TPictureMenu;
+class TPixelReadout;
+
 class TImage : public TControl {
 public:
     explicit TImage(TComponent* owner);
+    ~TImage() override;
     const char* ClassName() const override { return "TImage"; }
 
     TPicture* Picture() { return &picture_; }
@@ -34,4 +41,8 @@ private:
 
     TPicture picture_;
     bool autoSize_ = false;
+    // The pixel under the pointer as a tooltip and the picture's accessible description.
+    std::unique_ptr<TPixelReadout> readout_;
+    // The context menu: copy, save, the palette, About; the window's keys for it.
+    std::unique_ptr<TPictureMenu> menu_;
 };
