@@ -89,14 +89,13 @@ TEST_F(FileWriting, ANameThatCannotBeMadeIsRefusedWithTheReason)
         {Path("plain file/picture.bmp"), "：路徑中有一段不是資料夾"},
         {Path("a folder"), "：已有同名的資料夾"},
         {Path("a folder/"), "：已有同名的資料夾"},
+        {Path(std::string(300, 'x') + ".bmp"), "：檔名或路徑太長"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        try {
-            WriteFileReplacing(c.path, Bytes("x"));
-            ADD_FAILURE() << "written";
-        } catch (const Exception& error) {
-            EXPECT_EQ(std::string(error.what()), "無法儲存「" + c.path + "」" + c.reason);
+        const auto error = ExpectThrowSaying<Exception>([&] { WriteFileReplacing(c.path, Bytes("x")); }, c.reason);
+        if (error) {
+            EXPECT_EQ(std::string(error->what()), "無法儲存「" + c.path + "」" + c.reason);
         }
     }
     EXPECT_EQ(Names(), (std::vector<std::string>{"a folder", "plain file"}));
@@ -134,15 +133,19 @@ TEST_F(FileWriting, AFailureAtAnyStepLeavesTheOldFileAsItWasAndNoPartOfTheNewOne
         SCOPED_TRACE(c.reason);
         const TWriteFault fault(c.step, c.error);
         const std::vector<std::uint8_t> large(1 << 20, 0xAB);  // half of it reaches the disk at Write
-        try {
-            WriteFileReplacing(path, large);
-            ADD_FAILURE() << "written";
-        } catch (const EFCreateError& error) {
-            EXPECT_TRUE(c.creating);
-            EXPECT_EQ(std::string(error.what()), "無法儲存「" + path + "」：" + c.reason);
-        } catch (const EWriteError& error) {
-            EXPECT_FALSE(c.creating);
-            EXPECT_EQ(std::string(error.what()), "無法儲存「" + path + "」：" + c.reason);
+        // A file that cannot be made is refused as one that cannot be created; a failure after
+        // that as a failed write.
+        const std::string message = "無法儲存「" + path + "」：" + c.reason;
+        if (c.creating) {
+            const auto error = ExpectThrowSaying<EFCreateError>([&] { WriteFileReplacing(path, large); }, c.reason);
+            if (error) {
+                EXPECT_EQ(std::string(error->what()), message);
+            }
+        } else {
+            const auto error = ExpectThrowSaying<EWriteError>([&] { WriteFileReplacing(path, large); }, c.reason);
+            if (error) {
+                EXPECT_EQ(std::string(error->what()), message);
+            }
         }
         EXPECT_EQ(Read(path), "the picture saved before");
         EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
