@@ -91,6 +91,20 @@ double ProcessCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Shows a plain Qt window, ends the event loop once it is painted and reports the peak memory.
+int ShowUntilPainted(QApplication& application, QWidget& window)
+{
+    FirstPaint painted([&] {
+        SayPainted();
+        application.quit();
+    });
+    window.installEventFilter(&painted);
+    window.show();
+    const int code = application.exec();
+    Say("peak_kb", static_cast<double>(PeakKilobytes()));
+    return code;
+}
+
 // The form's 16 colour cells, the foreground one (12, as the description sets it) marked.
 class GridWidget : public QWidget {
 public:
@@ -147,15 +161,7 @@ int HandWrittenWindow(int argc, char** argv)
     for (const auto& b : buttons)
         (new QPushButton(QString::fromUtf8(b.caption), &window))->setGeometry(496, b.top, 137, 25);
 
-    FirstPaint painted([&] {
-        SayPainted();
-        application.quit();
-    });
-    window.installEventFilter(&painted);
-    window.show();
-    const int code = application.exec();
-    Say("peak_kb", static_cast<double>(PeakKilobytes()));
-    return code;
+    return ShowUntilPainted(application, window);
 }
 
 int BareWindow(int argc, char** argv)
@@ -163,15 +169,7 @@ int BareWindow(int argc, char** argv)
     QApplication application(argc, argv);
     QWidget window;
     window.resize(643, 328);  // the form's client area
-    FirstPaint painted([&] {
-        SayPainted();
-        application.quit();
-    });
-    window.installEventFilter(&painted);
-    window.show();
-    const int code = application.exec();
-    Say("peak_kb", static_cast<double>(PeakKilobytes()));
-    return code;
+    return ShowUntilPainted(application, window);
 }
 
 // Waits `ms` milliseconds with the event loop running, as between a user's clicks.

@@ -1,6 +1,7 @@
 #include "Exceptions.h"
 #include "Expect.h"
 #include "FileWriting.h"
+#include "ScratchFolder.h"
 #include "seams/TWriteFault.h"
 
 #include <gtest/gtest.h>
@@ -23,29 +24,8 @@ namespace fs = std::filesystem;
 // A fresh folder of its own for each test, removed after it.
 class FileWriting : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "pixel-paths-writing-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override
-    {
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(folder_);
-    }
-
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-
-    // The names in the folder, hidden ones too: a file left half-written shows here.
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return folder_.Names(); }
 
     static std::string Read(const std::string& path)
     {
@@ -53,7 +33,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    fs::path folder_;
+    ScratchFolder folder_{"pixel-paths-writing"};
 };
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
@@ -106,7 +86,7 @@ TEST_F(FileWriting, AFolderWithoutWritePermissionIsRefused)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into any folder; the refusal is tested through the seam below";
-    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(folder_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
     ExpectThrowSaying<EFCreateError>([&] { WriteFileReplacing(Path("picture.bmp"), Bytes("x")); },
                                      "沒有寫入這個資料夾的權限");
 }

@@ -6,6 +6,7 @@
 #include "PixelHelpers.h"
 #include "Resources.h"
 #include "SaveDialog.h"
+#include "ScratchFolder.h"
 #include "seams/TWriteFault.h"
 
 #include <QAccessible>
@@ -48,9 +49,6 @@ protected:
     void SetUp() override
     {
         FormTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "pixel-paths-menus-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
         QApplication::setActiveWindow(Form1->Handle());
     }
     void TearDown() override
@@ -59,19 +57,11 @@ protected:
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         FormTest::TearDown();
-        fs::remove_all(folder_);
     }
 
-    QString Folder() const { return QString::fromStdString(folder_.string()); }
+    QString Folder() const { return QString::fromStdString(folder_.Path().string()); }
     QString In(const std::string& name) const { return QString::fromStdString((folder_ / name).string()); }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return folder_.Names(); }
 
     QWidget* Image() const { return Form1->Image1->Handle(); }
     static QMenu* OpenPopup() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
@@ -98,7 +88,7 @@ protected:
         QTest::mouseClick(menu, Qt::LeftButton, {}, at.center());
     }
 
-    fs::path folder_;
+    ScratchFolder folder_{"pixel-paths-menus"};
 };
 
 std::vector<std::string> Texts(const QMenu& menu)
