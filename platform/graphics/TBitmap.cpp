@@ -57,11 +57,10 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     TStorage bits = AllocateRows(stride, height_);
     const TMutablePixelView to(bits.data(), width_, height_, format, stride);
     if (format == pf8bit) {
-        // A fresh palette is always the halftone one, so its tables do the matching.
+        // The palette is always the halftone one, so its tables do the matching.
         MatchToHalftone(Pixels(), to, ConversionPool());
-        palette_ = CreateHalftonePalette();
     } else {
-        ExpandToColours(Pixels(), to, TColourTables(palette_), ConversionPool());
+        ExpandToColours(Pixels(), to, TColourTables(kHalftonePalette), ConversionPool());
     }
     bits_.swap(bits);
     stride_ = stride;
@@ -74,7 +73,7 @@ TColor TBitmap::PaletteColor(int index) const
 {
     if (index < 0 || index > 255)
         throw EInvalidGraphicOperation("Palette entry " + std::to_string(index) + " is outside the entries 0 to 255");
-    return ToColor(palette_[index]);
+    return ToColor(kHalftonePalette[index]);
 }
 
 TColor TBitmap::PixelColor(int x, int y) const
@@ -85,7 +84,7 @@ TColor TBitmap::PixelColor(int x, int y) const
                                        std::to_string(height_) + " pixels");
     const std::uint8_t* row = RowAt(y);
     if (format_ == pf8bit)
-        return ToColor(palette_[row[x]]);
+        return ToColor(kHalftonePalette[row[x]]);
     const std::uint8_t* pixel = row + 3 * static_cast<std::size_t>(x);
     return RGB(pixel[2], pixel[1], pixel[0]);
 }

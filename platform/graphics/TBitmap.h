@@ -115,11 +115,11 @@ public:
     int Height() const { return height_; }
     TPixelFormat PixelFormat() const { return format_; }
 
-    // Changes the pixel format. To 8 bits: a fresh halftone palette, and each pixel the index of
-    // its nearest palette colour (no dithering). To 24 bits: each pixel its palette colour. To
-    // the format it has: nothing changes, pixels and palette stay. The new storage is built
-    // before the old one is given up, so on a failure (EOutOfResources) the picture is as it was.
-    // A change is counted in BitmapCallsSoFar().
+    // Changes the pixel format. To 8 bits: each pixel the index of its nearest halftone colour
+    // (no dithering). To 24 bits: each pixel its palette colour. To the format it has: nothing
+    // changes, the pixels stay. The new storage is built before the old one is given up, so on a
+    // failure (EOutOfResources) the picture is as it was. A change is counted in
+    // BitmapCallsSoFar().
     void SetPixelFormat(TPixelFormat format);
 
     // The first byte of row `row`, counted from the top (row 0 is the top row as shown), in the
@@ -134,9 +134,8 @@ public:
     TPixelView Pixels() const { return {bits_.data(), width_, height_, format_, stride_}; }
     TMutablePixelView Pixels() { return {bits_.data(), width_, height_, format_, stride_}; }
 
-    // The palette that 8-bit pixels index: the halftone palette of the last change to 8 bits (or
-    // of an 8-bit construction). At 24 bits it is kept but not used.
-    const TPalette& Palette() const { return palette_; }
+    // The palette that 8-bit pixels index: always the halftone palette. At 24 bits it is not used.
+    const TPalette& Palette() const { return kHalftonePalette; }
     // The colour of palette entry `index`. Throws EInvalidGraphicOperation outside 0..255.
     TColor PaletteColor(int index) const;
     // The colour shown at (x, y), counted from the top left: the pixel's own at 24 bits, its
@@ -164,7 +163,6 @@ private:
     std::size_t stride_ = 0;
     // Left uninitialised when had: every way to a new picture writes all of its bytes.
     std::vector<std::uint8_t, TPixelStorageAllocator<std::uint8_t>> bits_;
-    TPalette palette_ = kHalftonePalette;
 
     // The last colour the canvas matched at 8 bits (low 32 bits) and its index (the next 8): a
     // fill repeats one colour, and this turns every pixel after the first into one load and a
