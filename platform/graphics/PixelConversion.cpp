@@ -219,17 +219,6 @@ void ReadTablesThrough()
 
 }  // namespace
 
-TColourTables::TColourTables(const TPalette& palette)
-{
-    for (int i = 0; i < 256; ++i) {
-        const TPaletteEntry& e = palette[i];
-        packed[i] = e.peBlue | e.peGreen << 8 | e.peRed << 16;
-        channel[0][i] = e.peBlue;
-        channel[1][i] = e.peGreen;
-        channel[2][i] = e.peRed;
-    }
-}
-
 std::vector<TRowKernel<TMatchRow>> MatchRowKernels() { return MatchKernels(); }
 std::vector<TRowKernel<TExpandRow>> ExpandRowKernels() { return ExpandKernels(); }
 

@@ -15,7 +15,16 @@ class TWorkerPool;
 // A palette as the change to 24 bits reads it: each entry as 0x00RRGGBB, and as three tables
 // of 256 bytes (blue, green, red).
 struct TColourTables {
-    explicit TColourTables(const TPalette& palette);
+    explicit constexpr TColourTables(const TPalette& palette)
+    {
+        for (int i = 0; i < 256; ++i) {
+            const TPaletteEntry& e = palette[i];
+            packed[i] = e.peBlue | e.peGreen << 8 | e.peRed << 16;
+            channel[0][i] = e.peBlue;
+            channel[1][i] = e.peGreen;
+            channel[2][i] = e.peRed;
+        }
+    }
     std::uint32_t packed[256];
     std::uint8_t channel[3][256];
 };

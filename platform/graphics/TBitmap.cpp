@@ -13,6 +13,9 @@ namespace {
 
 using TStorage = std::vector<std::uint8_t, TPixelStorageAllocator<std::uint8_t>>;
 
+// The palette never changes, so the change to 24 bits reads tables made at compile time.
+constexpr TColourTables kHalftoneColours(kHalftonePalette);
+
 // Storage for `height` rows of `stride` bytes, not initialised. Throws EOutOfResources.
 TStorage AllocateRows(std::size_t stride, int height)
 {
@@ -60,7 +63,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
         // The palette is always the halftone one, so its tables do the matching.
         MatchToHalftone(Pixels(), to, ConversionPool());
     } else {
-        ExpandToColours(Pixels(), to, TColourTables(kHalftonePalette), ConversionPool());
+        ExpandToColours(Pixels(), to, kHalftoneColours, ConversionPool());
     }
     bits_.swap(bits);
     stride_ = stride;
