@@ -1,6 +1,7 @@
 #include "TBitmap.h"
 
 #include "Exceptions.h"
+#include "HalftoneTable.h"
 #include "PixelConversion.h"
 #include "seams/TStorageFault.h"
 

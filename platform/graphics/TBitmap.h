@@ -6,7 +6,6 @@
 #pragma once
 
 #include "BitmapCalls.h"
-#include "HalftoneTable.h"
 #include "Palette.h"
 #include "PixelStorageAllocator.h"
 #include "TColor.h"
