@@ -63,16 +63,23 @@ std::optional<TSaveChoice> AskSavePath(QWidget* parent, const QString& title, co
 // A path as the file system spells it.
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-}  // namespace
-
-std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap)
+// The bytes of `bitmap` as a PNG file, from `image`, its ToQImage.
+QByteArray PngOf(const TBitmap& bitmap, const QImage& image)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!ToQImage(bitmap).save(&buffer, "PNG"))
+    if (!image.save(&buffer, "PNG"))
         throw EInvalidGraphicOperation("A picture of " + std::to_string(bitmap.Width()) + " x " +
                                        std::to_string(bitmap.Height()) + " pixels cannot be written as a PNG");
+    return png;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap)
+{
+    const QByteArray png = PngOf(bitmap, ToQImage(bitmap));
     return {png.begin(), png.end()};
 }
 
@@ -83,10 +90,11 @@ void SavePicture(const TBitmap& bitmap, const std::string& path, TPictureFileTyp
 
 void CopyPicture(const TBitmap& bitmap)
 {
-    const std::vector<std::uint8_t> png = EncodePng(bitmap);
+    const QImage image = ToQImage(bitmap);
+    const QByteArray png = PngOf(bitmap, image);
     auto* data = new QMimeData;
-    data->setData("image/png", QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
-    data->setImageData(ToQImage(bitmap));
+    data->setData("image/png", png);
+    data->setImageData(image);
     QGuiApplication::clipboard()->setMimeData(data);
 }
 

@@ -80,14 +80,15 @@ void TPictureMenu::Popup(QPoint global, bool fromKeyboard)
 bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
 {
     QWidget* picture = image_.Handle();
-    const QPoint centre = picture->mapToGlobal(picture->rect().center());
+    // Only for the few events that open the menu: the window's every event passes through here.
+    const auto centre = [picture] { return picture->mapToGlobal(picture->rect().center()); };
     if (watched == picture) {
         if (event->type() == QEvent::ParentChange) {
             HookWindow();
         } else if (event->type() == QEvent::ContextMenu) {
             const auto* menu = static_cast<QContextMenuEvent*>(event);
             const bool mouse = menu->reason() == QContextMenuEvent::Mouse;
-            Popup(mouse ? menu->globalPos() : centre, !mouse);
+            Popup(mouse ? menu->globalPos() : centre(), !mouse);
             return true;
         }
         return false;
@@ -98,7 +99,7 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         // The Menu key, where the window system makes it a context menu event, and what no
         // control with the focus took: a button has no menu of its own.
-        Popup(centre, true);
+        Popup(centre(), true);
         return true;
     }
     if (event->type() == QEvent::KeyPress) {
@@ -113,7 +114,7 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
             QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at), key->modifiers());
             QApplication::sendEvent(focus, &menu);
         } else {
-            Popup(centre, true);
+            Popup(centre(), true);
         }
         return true;
     }

@@ -12,7 +12,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,5 +1,7 @@
 #include "WindowSystem.h"
 
+#include "DisplayRequest.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>

@@ -3,8 +3,6 @@
 // crash or a core: no display to open at the start, and the display lost while the program runs.
 #pragma once
 
-#include "DisplayRequest.h"
-
 #include <memory>
 #include <string>
 #include <vector>
