@@ -4,6 +4,7 @@
 // place, the window is drawn at scale 1.
 #include "FormFixture.h"
 #include "PixelHelpers.h"
+#include "PixelReadout.h"
 #include "Pointing.h"
 
 #include <QImage>
@@ -11,8 +12,6 @@
 #include <QToolTip>
 #include <QWidget>
 #include <QWindow>
-
-#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -157,18 +156,6 @@ void PointAtScreenPixel(int px, int py)
                         Qt::NoModifier, timestamp += 50);
 }
 
-std::string Read(const TBitmap& picture, int x, int y)
-{
-    const TColor c = picture.PixelColor(x, y);
-    char text[96];
-    if (picture.PixelFormat() == pf24bit)
-        std::snprintf(text, sizeof text, "(%d,%d)的R=%d G=%d B=%d", x, y, GetRValue(c), GetGValue(c), GetBValue(c));
-    else
-        std::snprintf(text, sizeof text, "(%d,%d)的8bitCOLOR=%d R=%d G=%d B=%d", x, y, picture.ScanLine(y)[x],
-                      GetRValue(c), GetGValue(c), GetBValue(c));
-    return text;
-}
-
 // The first and the last screen pixel whose top left falls in layout unit `unit`.
 std::pair<int, int> ScreenPixelsIn(int unit)
 {
@@ -183,6 +170,7 @@ TEST_F(Scaled, ThePointerReadsThePicturePixelUnderItNotTheScreenPixel)
 {
     QApplication::setActiveWindow(Form1->Handle());  // Qt shows tooltips in the active window
     const TBitmap& picture = *Form1->Image1->Picture()->Bitmap();
+    // PixelReadout's words are checked on their own; here, which pixel they name.
     for (bool eightBits : {false, true}) {
         if (eightBits)
             Form1->Button4->Click();
@@ -192,9 +180,9 @@ TEST_F(Scaled, ThePointerReadsThePicturePixelUnderItNotTheScreenPixel)
             for (auto [px, py] : {std::pair{left, bottom}, {right, top}, {right, bottom}}) {
                 SCOPED_TRACE(testing::Message() << x << "," << y << " at screen pixel " << px << "," << py);
                 PointAtScreenPixel(px, py);
-                EXPECT_EQ(AccessibleDescription(Form1->Image1->Handle()), Read(picture, x, y));
+                EXPECT_EQ(AccessibleDescription(Form1->Image1->Handle()), PixelReadout(picture, x, y));
                 ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
-                EXPECT_EQ(ShownToolTip(), Read(picture, x, y));
+                EXPECT_EQ(ShownToolTip(), PixelReadout(picture, x, y));
             }
         }
     }
