@@ -59,6 +59,12 @@ std::pair<int, int> PixelShowing(QRgb rgb)
     return {static_cast<int>(index % W), static_cast<int>(index / W)};
 }
 
+// The first screen pixel, across and down, that the picture covers whole.
+int FirstShown() { return static_cast<int>(std::ceil(kPictureAt * Ratio())); }
+
+// Where the centre of screen pixel FirstShown() + i falls in the picture, in picture pixels.
+double UnderCentreOf(std::size_t i) { return (FirstShown() + static_cast<double>(i) + 0.5) / Ratio() - kPictureAt; }
+
 class Scaled : public FormTest {
 protected:
     void SetUp() override
@@ -74,11 +80,10 @@ protected:
     // the edges that a fractional ratio cuts through a screen pixel.
     std::vector<std::vector<std::pair<int, int>>> Shown(const QImage& shot) const
     {
-        const double ratio = Ratio();
         std::vector<std::vector<std::pair<int, int>>> rows;
-        for (int Y = static_cast<int>(std::ceil(kPictureAt * ratio)); Y < static_cast<int>((kPictureAt + H) * ratio); ++Y) {
+        for (int Y = FirstShown(); Y < static_cast<int>((kPictureAt + H) * Ratio()); ++Y) {
             rows.emplace_back();
-            for (int X = static_cast<int>(std::ceil(kPictureAt * ratio)); X < static_cast<int>((kPictureAt + W) * ratio); ++X)
+            for (int X = FirstShown(); X < static_cast<int>((kPictureAt + W) * Ratio()); ++X)
                 rows.back().push_back(PixelShowing(shot.pixel(X, Y)));
         }
         return rows;
@@ -101,16 +106,14 @@ TEST_F(Scaled, TheWholeWindowScalesAsOne)
 TEST_F(Scaled, EachScreenPixelShowsThePicturePixelUnderItAndEveryPixelShows)
 {
     const auto rows = Shown(Form1->Handle()->grab().toImage());
-    const double ratio = Ratio();
-    const int first = static_cast<int>(std::ceil(kPictureAt * ratio));
     int wrong = 0;
     std::vector<bool> columnShown(W), rowShown(H);
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             const auto [x, y] = rows[r][c];
             // The pixel under the screen pixel's centre, within one for the sampling phase.
-            const double underX = (first + static_cast<double>(c) + 0.5) / ratio - kPictureAt;
-            const double underY = (first + static_cast<double>(r) + 0.5) / ratio - kPictureAt;
+            const double underX = UnderCentreOf(c);
+            const double underY = UnderCentreOf(r);
             if (x < 0 || std::abs(x + 0.5 - underX) > 1 || std::abs(y + 0.5 - underY) > 1) {
                 ++wrong;
                 continue;
@@ -129,13 +132,12 @@ TEST_F(Scaled, TheFillCoversEveryRowButTheBottomOnScreen)
     Form1->Button2->Click();
     const QImage shot = Form1->Handle()->grab().toImage();
     const auto rows = Shown(shot);
-    const int first = static_cast<int>(std::ceil(kPictureAt * Ratio()));
+    const int first = FirstShown();
     int notBlue = 0;
     int bottomRowScreenRows = 0;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         // Screen rows above the last picture row's are blue throughout (give or take the phase).
-        const double underY = (first + static_cast<double>(r) + 0.5) / Ratio() - kPictureAt;
-        if (underY < H - 2)
+        if (UnderCentreOf(r) < H - 2)
             for (std::size_t c = 0; c < rows[r].size(); ++c)
                 notBlue += shot.pixel(first + static_cast<int>(c), first + static_cast<int>(r)) != qRgb(0, 0, 255);
         bottomRowScreenRows += std::all_of(rows[r].begin(), rows[r].end(), [](auto p) { return p.second == H - 1; });
