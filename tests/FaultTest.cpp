@@ -214,10 +214,6 @@ TEST_F(FailedStartUp, StorageRefusedForThePictureStopsTheMainWindow)
         testing::ExitedWithCode(1), Stopped(message));
 }
 
-}  // namespace
-
-namespace {
-
 // A platform error in a click once the main window is up goes to the message box alone; before
 // any window is up (a start that fails) it goes to standard error too. Run in a process of its
 // own, since the main window stays the application's.

@@ -18,23 +18,26 @@ class FormTest : public testing::Test {
 protected:
     void SetUp() override { OpenWindow(); }
 
-    void TearDown() override
-    {
-        Form1 = nullptr;
-        form_.reset();
-    }
+    void TearDown() override { CloseWindow(); }
 
     // Closes the window there is and opens a fresh one, as a start of the program does; the
     // messages recorded so far are forgotten.
     void OpenWindow()
     {
-        TearDown();
+        CloseWindow();
         form_ = std::make_unique<TForm1>(Application);
         Form1 = form_.get();
         Form1->Show();
         // A window that has not been exposed yet paints nothing, even when asked to at once.
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle()));
         messages_.Clear();
+    }
+
+    // The window alone, without what a derived fixture's TearDown also undoes at the test's end.
+    void CloseWindow()
+    {
+        Form1 = nullptr;
+        form_.reset();
     }
 
     TBitmap& Picture() { return *Form1->Image1->Picture()->Bitmap(); }

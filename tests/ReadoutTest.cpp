@@ -5,7 +5,6 @@
 #include "Pointing.h"
 
 #include <QAccessible>
-#include <QMenu>
 
 #include <cstdio>
 

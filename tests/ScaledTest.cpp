@@ -4,6 +4,7 @@
 // place, the window is drawn at scale 1.
 #include "FormFixture.h"
 #include "PixelHelpers.h"
+#include "PixelReadout.h"
 #include "Pointing.h"
 
 #include <QImage>
@@ -11,8 +12,6 @@
 #include <QToolTip>
 #include <QWidget>
 #include <QWindow>
-
-#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +59,12 @@ std::pair<int, int> PixelShowing(QRgb rgb)
     return {static_cast<int>(index % W), static_cast<int>(index / W)};
 }
 
+// The first screen pixel, across and down, that the picture covers whole.
+int FirstShown() { return static_cast<int>(std::ceil(kPictureAt * Ratio())); }
+
+// Where the centre of screen pixel FirstShown() + i falls in the picture, in picture pixels.
+double UnderCentreOf(std::size_t i) { return (FirstShown() + static_cast<double>(i) + 0.5) / Ratio() - kPictureAt; }
+
 class Scaled : public FormTest {
 protected:
     void SetUp() override
@@ -75,11 +80,10 @@ protected:
     // the edges that a fractional ratio cuts through a screen pixel.
     std::vector<std::vector<std::pair<int, int>>> Shown(const QImage& shot) const
     {
-        const double ratio = Ratio();
         std::vector<std::vector<std::pair<int, int>>> rows;
-        for (int Y = static_cast<int>(std::ceil(kPictureAt * ratio)); Y < static_cast<int>((kPictureAt + H) * ratio); ++Y) {
+        for (int Y = FirstShown(); Y < static_cast<int>((kPictureAt + H) * Ratio()); ++Y) {
             rows.emplace_back();
-            for (int X = static_cast<int>(std::ceil(kPictureAt * ratio)); X < static_cast<int>((kPictureAt + W) * ratio); ++X)
+            for (int X = FirstShown(); X < static_cast<int>((kPictureAt + W) * Ratio()); ++X)
                 rows.back().push_back(PixelShowing(shot.pixel(X, Y)));
         }
         return rows;
@@ -102,16 +106,14 @@ TEST_F(Scaled, TheWholeWindowScalesAsOne)
 TEST_F(Scaled, EachScreenPixelShowsThePicturePixelUnderItAndEveryPixelShows)
 {
     const auto rows = Shown(Form1->Handle()->grab().toImage());
-    const double ratio = Ratio();
-    const int first = static_cast<int>(std::ceil(kPictureAt * ratio));
     int wrong = 0;
     std::vector<bool> columnShown(W), rowShown(H);
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             const auto [x, y] = rows[r][c];
             // The pixel under the screen pixel's centre, within one for the sampling phase.
-            const double underX = (first + static_cast<double>(c) + 0.5) / ratio - kPictureAt;
-            const double underY = (first + static_cast<double>(r) + 0.5) / ratio - kPictureAt;
+            const double underX = UnderCentreOf(c);
+            const double underY = UnderCentreOf(r);
             if (x < 0 || std::abs(x + 0.5 - underX) > 1 || std::abs(y + 0.5 - underY) > 1) {
                 ++wrong;
                 continue;
@@ -130,13 +132,12 @@ TEST_F(Scaled, TheFillCoversEveryRowButTheBottomOnScreen)
     Form1->Button2->Click();
     const QImage shot = Form1->Handle()->grab().toImage();
     const auto rows = Shown(shot);
-    const int first = static_cast<int>(std::ceil(kPictureAt * Ratio()));
+    const int first = FirstShown();
     int notBlue = 0;
     int bottomRowScreenRows = 0;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         // Screen rows above the last picture row's are blue throughout (give or take the phase).
-        const double underY = (first + static_cast<double>(r) + 0.5) / Ratio() - kPictureAt;
-        if (underY < H - 2)
+        if (UnderCentreOf(r) < H - 2)
             for (std::size_t c = 0; c < rows[r].size(); ++c)
                 notBlue += shot.pixel(first + static_cast<int>(c), first + static_cast<int>(r)) != qRgb(0, 0, 255);
         bottomRowScreenRows += std::all_of(rows[r].begin(), rows[r].end(), [](auto p) { return p.second == H - 1; });
@@ -157,18 +158,6 @@ void PointAtScreenPixel(int px, int py)
                         Qt::NoModifier, timestamp += 50);
 }
 
-std::string Read(const TBitmap& picture, int x, int y)
-{
-    const TColor c = picture.PixelColor(x, y);
-    char text[96];
-    if (picture.PixelFormat() == pf24bit)
-        std::snprintf(text, sizeof text, "(%d,%d)的R=%d G=%d B=%d", x, y, GetRValue(c), GetGValue(c), GetBValue(c));
-    else
-        std::snprintf(text, sizeof text, "(%d,%d)的8bitCOLOR=%d R=%d G=%d B=%d", x, y, picture.ScanLine(y)[x],
-                      GetRValue(c), GetGValue(c), GetBValue(c));
-    return text;
-}
-
 // The first and the last screen pixel whose top left falls in layout unit `unit`.
 std::pair<int, int> ScreenPixelsIn(int unit)
 {
@@ -183,6 +172,7 @@ TEST_F(Scaled, ThePointerReadsThePicturePixelUnderItNotTheScreenPixel)
 {
     QApplication::setActiveWindow(Form1->Handle());  // Qt shows tooltips in the active window
     const TBitmap& picture = *Form1->Image1->Picture()->Bitmap();
+    // PixelReadout's words are checked on their own; here, which pixel they name.
     for (bool eightBits : {false, true}) {
         if (eightBits)
             Form1->Button4->Click();
@@ -192,9 +182,9 @@ TEST_F(Scaled, ThePointerReadsThePicturePixelUnderItNotTheScreenPixel)
             for (auto [px, py] : {std::pair{left, bottom}, {right, top}, {right, bottom}}) {
                 SCOPED_TRACE(testing::Message() << x << "," << y << " at screen pixel " << px << "," << py);
                 PointAtScreenPixel(px, py);
-                EXPECT_EQ(AccessibleDescription(Form1->Image1->Handle()), Read(picture, x, y));
+                EXPECT_EQ(AccessibleDescription(Form1->Image1->Handle()), PixelReadout(picture, x, y));
                 ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
-                EXPECT_EQ(ShownToolTip(), Read(picture, x, y));
+                EXPECT_EQ(ShownToolTip(), PixelReadout(picture, x, y));
             }
         }
     }

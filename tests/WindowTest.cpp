@@ -161,10 +161,7 @@ TEST_P(LinesAfterTyping, AddedLinesFollowTheLastLineAsTheListCountsThem)
     ASSERT_EQ(memo.Lines()->Count(), c.countBefore);
     memo.Lines()->Add("256色值0 ");
     memo.Lines()->Add("two");
-    std::vector<std::string> lines;
-    for (int i = 0; i < memo.Lines()->Count(); ++i)
-        lines.push_back(memo.Lines()->Strings(i));
-    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(LinesOf(memo), c.lines);
     // Lines added now go right after them, as the count says.
     memo.Lines()->Add("three");
     EXPECT_EQ(memo.Lines()->Count(), static_cast<int>(c.lines.size()) + 1);
