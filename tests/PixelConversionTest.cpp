@@ -1,6 +1,5 @@
 // The row kernels and the banded conversions, every one this processor can run, held to the
 // rule itself: NearestPaletteIndex for the change to 8 bits, the palette colour for 24.
-#include "HalftoneTable.h"
 #include "Palette.h"
 #include "PixelConversion.h"
 #include "TWorkerPool.h"

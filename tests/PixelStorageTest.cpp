@@ -44,11 +44,8 @@ TEST(LargePicture, EachChangeOfFormatWritesEveryPixelAndZeroPadding)
     bitmap.SetPixelFormat(pf8bit);
     for (int y = 0; y < kHeight; ++y) {
         const std::uint8_t* row = bitmap.ScanLine(y);
-        for (int x = 0; x < kWidth; ++x) {
-            const TColor c = original.PixelColor(x, y);
-            ASSERT_EQ(row[x], NearestPaletteIndex(kHalftonePalette, GetRValue(c), GetGValue(c), GetBValue(c)))
-                << x << "," << y;
-        }
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(row[x], NearestHalftone(original.PixelColor(x, y))) << x << "," << y;
         ASSERT_EQ(row[kWidth], 0) << "padding of row " << y;
     }
     const TBitmap indexed = bitmap;

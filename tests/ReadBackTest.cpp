@@ -6,6 +6,7 @@
 #include "PaletteFile.h"
 #include "PictureFiles.h"
 #include "PixelHelpers.h"
+#include "ScratchFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,17 +90,8 @@ protected:
             << "read-back test: needs /usr/bin/python3 with Pillow (Debian package python3-pil) and ImageMagick "
                "(imagemagick); scripts/setup.sh --tests installs them";
         FormTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "pixel-paths-read-back-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
     }
-    // Not in TearDown, which OpenWindow calls between pictures.
-    ~ReadBack() override
-    {
-        if (!folder_.empty())
-            fs::remove_all(folder_);
-    }
-    fs::path folder_;
+    ScratchFolder folder_{"pixel-paths-read-back"};
 };
 
 TEST_F(ReadBack, PillowAndImageMagickReadEachSavedPictureAsItsPixelsAndPalette)

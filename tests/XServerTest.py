@@ -413,52 +413,47 @@ Layout=
 
 def type_through_the_input_method(display):
     """The desktop's input method reaches the program through QT_IM_MODULE. Chewing learns from
-    what is typed, so each run starts from a fresh home."""
-    home = tempfile.mkdtemp(prefix="pixel-paths-im-")
-    try:
-        os.makedirs(os.path.join(home, ".config", "fcitx5"))
-        with open(os.path.join(home, ".config", "fcitx5", "profile"), "w") as profile:
-            profile.write(FCITX_PROFILE)
-        runtime = os.path.join(home, "runtime")
-        os.mkdir(runtime, 0o700)
-        bus = os.path.join(runtime, "bus")
-        env = {**display.env, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-               "XDG_DATA_HOME": os.path.join(home, ".local", "share"), "XDG_RUNTIME_DIR": runtime,
-               "DBUS_SESSION_BUS_ADDRESS": f"unix:path={bus}"}
-        # A bus that starts no services by itself: only the Fcitx 5 started here answers.
-        config = os.path.join(home, "bus.conf")
-        with open(config, "w") as conf:
-            conf.write(f"""<busconfig><type>session</type><listen>unix:path={bus}</listen><auth>EXTERNAL</auth>
+    what is typed, so each run starts from a fresh home: the display's own directory, which is
+    its runtime directory too."""
+    home = display.home.name
+    os.makedirs(os.path.join(home, ".config", "fcitx5"))
+    with open(os.path.join(home, ".config", "fcitx5", "profile"), "w") as profile:
+        profile.write(FCITX_PROFILE)
+    bus = os.path.join(home, "bus")
+    env = {**display.env, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+           "XDG_DATA_HOME": os.path.join(home, ".local", "share"), "DBUS_SESSION_BUS_ADDRESS": f"unix:path={bus}"}
+    # A bus that starts no services by itself: only the Fcitx 5 started here answers.
+    config = os.path.join(home, "bus.conf")
+    with open(config, "w") as conf:
+        conf.write(f"""<busconfig><type>session</type><listen>unix:path={bus}</listen><auth>EXTERNAL</auth>
 <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
 <allow own="*"/></policy></busconfig>""")
-        display.start(["dbus-daemon", "--nofork", f"--config-file={config}"], env=env)
-        poll("the session bus", lambda: os.path.exists(bus))
-        # Nothing here speaks Wayland, XIM or the panels of other desktops.
-        display.start(["fcitx5", "--disable=wayland,waylandim,xim,kimpanel,notificationitem"], env=env)
-        poll("Fcitx 5 on the session bus", lambda: "true" in display.run(
-            "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-            "org.freedesktop.DBus.NameHasOwner", "string:org.fcitx.Fcitx5", check=False, env=env))
+    display.start(["dbus-daemon", "--nofork", f"--config-file={config}"], env=env)
+    poll("the session bus", lambda: os.path.exists(bus))
+    # Nothing here speaks Wayland, XIM or the panels of other desktops.
+    display.start(["fcitx5", "--disable=wayland,waylandim,xim,kimpanel,notificationitem"], env=env)
+    poll("Fcitx 5 on the session bus", lambda: "true" in display.run(
+        "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus.NameHasOwner", "string:org.fcitx.Fcitx5", check=False, env=env))
 
-        def state():  # 1: the keyboard's own input method, 2: Chewing
-            return display.run("fcitx5-remote", check=False, env=env).strip()
+    def state():  # 1: the keyboard's own input method, 2: Chewing
+        return display.run("fcitx5-remote", check=False, env=env).strip()
 
-        program = display.start([PROGRAM], env={**env, "QT_IM_MODULE": "fcitx"})
-        window = Window(display, program)
-        window.click(MEMO)
-        display.run("xdotool", "key", "a", "Return")
-        display.run("xdotool", "key", "ctrl+space")
-        poll("Ctrl+Space to switch to Chewing (the program reaches Fcitx 5 only through its Qt frontend, "
-             "fcitx5-frontend-qt6, named by QT_IM_MODULE=fcitx)", lambda: state() == "2")
-        display.run("xdotool", "key", "--delay", "100", "h", "k", "4", "g", "4", "Return")  # ㄘㄜˋ ㄕˋ
-        display.run("xdotool", "key", "ctrl+space")
-        poll("Ctrl+Space to switch back to the keyboard", lambda: state() == "1")
-        # The list has the focus still (clicking it again, where the pointer already is, would
-        # keep xdotool waiting for a motion).
-        typed = display.clipboard_after("ctrl+a", "ctrl+c").split("\n")
-        expect("the list after typing a, Enter and hk4g4 through Chewing", typed, ["a", "測試"])
-        expect("exit code after Alt+F4", window.close(), 0)
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
+    program = display.start([PROGRAM], env={**env, "QT_IM_MODULE": "fcitx"})
+    window = Window(display, program)
+    window.click(MEMO)
+    display.run("xdotool", "key", "a", "Return")
+    display.run("xdotool", "key", "ctrl+space")
+    poll("Ctrl+Space to switch to Chewing (the program reaches Fcitx 5 only through its Qt frontend, "
+         "fcitx5-frontend-qt6, named by QT_IM_MODULE=fcitx)", lambda: state() == "2")
+    display.run("xdotool", "key", "--delay", "100", "h", "k", "4", "g", "4", "Return")  # ㄘㄜˋ ㄕˋ
+    display.run("xdotool", "key", "ctrl+space")
+    poll("Ctrl+Space to switch back to the keyboard", lambda: state() == "1")
+    # The list has the focus still (clicking it again, where the pointer already is, would
+    # keep xdotool waiting for a motion).
+    typed = display.clipboard_after("ctrl+a", "ctrl+c").split("\n")
+    expect("the list after typing a, Enter and hk4g4 through Chewing", typed, ["a", "測試"])
+    expect("exit code after Alt+F4", window.close(), 0)
 
 
 CASES = [("every button, then Alt+F4", {}, drive)]

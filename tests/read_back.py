@@ -8,7 +8,8 @@ Prints a header line, then raw bytes:
           W*H*3 bytes of red, green, blue
   magick: "RGB W H N\\n", W*H*3 bytes, then N colormap entries as red, green, blue (N is 0 for a
           picture without a colormap)
-  gpl:    "GPL\\n" and the 768 bytes of the palette as Pillow's GimpPaletteFile gives it
+  gpl:    "GPL MODE\\n" (the raw mode, RGB) and the 768 bytes of the palette as Pillow's
+          GimpPaletteFile gives it
 Needs Debian's python3-pil (Pillow) and imagemagick."""
 
 import re
