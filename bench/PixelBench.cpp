@@ -2,6 +2,7 @@
 // peers: a memcpy of the picture, Qt's own conversions and pixel set, the exhaustive search per
 // pixel, and a loop of plain stores. Each benchmark's argument is the scale.
 #include "Bench.h"
+#include "QtPicture.h"
 #include "Unit1.h"
 
 #include <QImage>
@@ -153,10 +154,7 @@ BENCHMARK(BM_To24_Palette)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
 void BM_To24_QtConvertToFormat(benchmark::State& state)
 {
     const TBitmap& indexed = Scaled8Bit(static_cast<int>(state.range(0)));
-    QImage source(indexed.Width(), indexed.Height(), QImage::Format_Indexed8);
-    source.setColorTable(HalftoneColorTable());
-    for (int y = 0; y < indexed.Height(); ++y)
-        std::memcpy(source.scanLine(y), indexed.ScanLine(y), indexed.Width());
+    const QImage source = ToQImage(indexed);  // Indexed8, the bitmap's halftone palette its colour table
     QImage converted;
     for (auto _ : state) {
         converted = source.convertToFormat(QImage::Format_RGB888);
