@@ -445,11 +445,12 @@ int main(int argc, char** argv)
     t.Time("click 4: probe at 8 bits, from 24 bits", "BM_Click4_Probe8");
     t.Time("click 5: stripes and the 256-line listing", "BM_Click5_Listing");
     // The probe reports microseconds; the table speaks seconds.
-    for (const char* key : {"first_us", "later_paused_us", "later_us"})
-        for (const double v : figures.All().count(std::string("probe/first/") + key)
-                                  ? figures.All().at(std::string("probe/first/") + key)
-                                  : std::vector<double>{})
-            figures.Add(std::string("first/") + key, v * 1e-6);
+    for (const char* key : {"first_us", "later_paused_us", "later_us"}) {
+        const std::string probed = std::string("probe/first/") + key;
+        if (figures.Has(probed))
+            for (const double v : figures.All().at(probed))
+                figures.Add(std::string("first/") + key, v * 1e-6);
+    }
     t.Time("exact 24 -> 8, the first in a process (50 ms after the paint)", "first/first_us");
     t.Time("exact 24 -> 8, a later one, also 50 ms after the one before", "first/later_paused_us");
     t.Time("exact 24 -> 8, a later one, back to back", "first/later_us");

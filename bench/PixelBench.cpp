@@ -2,6 +2,7 @@
 // peers: a memcpy of the picture, Qt's own conversions and pixel set, the exhaustive search per
 // pixel, and a loop of plain stores. Each benchmark's argument is the scale.
 #include "Bench.h"
+#include "QtPicture.h"
 #include "Unit1.h"
 
 #include <QImage>
@@ -55,6 +56,13 @@ std::vector<std::uint8_t> IndexesOf(const TBitmap& bitmap)
     return indexes;
 }
 
+// Registers a benchmark at each of kScales.
+void AtEveryScale(benchmark::internal::Benchmark* benchmark)
+{
+    for (const int scale : kScales)
+        benchmark->Arg(scale);
+}
+
 void Pixels(benchmark::State& state, const TBitmap& picture)
 {
     state.counters["pixels"] = static_cast<double>(picture.Width()) * picture.Height();
@@ -72,7 +80,7 @@ void BM_MemcpyFloor(benchmark::State& state)
     }
     Pixels(state, picture);
 }
-BENCHMARK(BM_MemcpyFloor)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyFloor)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
 
 void BM_To8_Table(benchmark::State& state)
 {
@@ -89,7 +97,7 @@ void BM_To8_Table(benchmark::State& state)
     state.counters["farther_px"] = static_cast<double>(FartherPixels(picture, IndexesOf(bitmap)));
     Pixels(state, picture);
 }
-BENCHMARK(BM_To8_Table)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_To8_Table)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
 
 void BM_To8_QtConvertToFormat(benchmark::State& state)
 {
@@ -107,7 +115,7 @@ void BM_To8_QtConvertToFormat(benchmark::State& state)
     state.counters["farther_px"] = static_cast<double>(FartherPixels(picture, indexes));
     Pixels(state, picture);
 }
-BENCHMARK(BM_To8_QtConvertToFormat)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_To8_QtConvertToFormat)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
 
 // The exhaustive search per pixel, on the stored picture only (at 256 times its area it would
 // take seconds per repetition).
@@ -141,15 +149,12 @@ void BM_To24_Palette(benchmark::State& state)
     }
     Pixels(state, indexed);
 }
-BENCHMARK(BM_To24_Palette)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_To24_Palette)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
 
 void BM_To24_QtConvertToFormat(benchmark::State& state)
 {
     const TBitmap& indexed = Scaled8Bit(static_cast<int>(state.range(0)));
-    QImage source(indexed.Width(), indexed.Height(), QImage::Format_Indexed8);
-    source.setColorTable(HalftoneColorTable());
-    for (int y = 0; y < indexed.Height(); ++y)
-        std::memcpy(source.scanLine(y), indexed.ScanLine(y), indexed.Width());
+    const QImage source = ToQImage(indexed);  // Indexed8, the bitmap's halftone palette its colour table
     QImage converted;
     for (auto _ : state) {
         converted = source.convertToFormat(QImage::Format_RGB888);
@@ -157,7 +162,7 @@ void BM_To24_QtConvertToFormat(benchmark::State& state)
     }
     Pixels(state, indexed);
 }
-BENCHMARK(BM_To24_QtConvertToFormat)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_To24_QtConvertToFormat)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
 
 // The fill's loop as the handler has it, without the repaint: one canvas call per pixel, the
 // colour asked of the grid each time.
@@ -179,7 +184,7 @@ void BM_Fill24_Canvas(benchmark::State& state)
     }
     Pixels(state, bitmap);
 }
-BENCHMARK(BM_Fill24_Canvas)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fill24_Canvas)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
 
 void BM_Fill8_Canvas(benchmark::State& state)
 {
@@ -190,7 +195,7 @@ void BM_Fill8_Canvas(benchmark::State& state)
     }
     Pixels(state, bitmap);
 }
-BENCHMARK(BM_Fill8_Canvas)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fill8_Canvas)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
 
 // The floor of a per-pixel call: a function the compiler may not inline that stores three bytes.
 [[gnu::noinline]] void StorePixel(std::uint8_t* bottomRow, std::size_t stride, int height, int x, int y, TColor color)
@@ -215,7 +220,7 @@ void BM_Fill24_PlainStores(benchmark::State& state)
     }
     Pixels(state, bitmap);
 }
-BENCHMARK(BM_Fill24_PlainStores)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fill24_PlainStores)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
 
 void BM_Fill24_QtSetPixel(benchmark::State& state)
 {
@@ -233,6 +238,6 @@ void BM_Fill24_QtSetPixel(benchmark::State& state)
     }
     Pixels(state, picture);
 }
-BENCHMARK(BM_Fill24_QtSetPixel)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fill24_QtSetPixel)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -18,12 +18,8 @@ configure_file(${data}/${APP_ID}.metainfo.xml.in ${out}/${APP_ID}.metainfo.xml @
 configure_file(${data}/pixel-paths.1.in ${out}/pixel-paths.1 @ONLY)
 
 # gzip -n: no name or time stamp inside, so the same sources give the same bytes.
-foreach(name pixel-paths.1 changelog)
-    if(name STREQUAL changelog)
-        set(from ${data}/changelog)
-    else()
-        set(from ${out}/${name})
-    endif()
+foreach(from ${out}/pixel-paths.1 ${data}/changelog)
+    cmake_path(GET from FILENAME name)
     add_custom_command(
         OUTPUT ${out}/${name}.gz
         COMMAND gzip -9 -n -c ${from} > ${out}/${name}.gz

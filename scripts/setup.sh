@@ -27,7 +27,7 @@ case "${1:-}" in
     [[ $1 == --coverage ]] && packages+=(gcovr)
     ;;
 --bench)
-    packages+=(libgtest-dev libbenchmark-dev)
+    packages+=(libgtest-dev libbenchmark-dev qt6-base-private-dev)  # the build it runs makes the suites too
     packages+=(python3-pil python3-matplotlib)  # Pillow's figures beside ours; bench/chart.py draws them
     ;;
 --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
