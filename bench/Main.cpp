@@ -183,8 +183,10 @@ Child RunChild(std::vector<std::string> args, const std::string& input = {})
     close(out[1]);
     close(in[0]);
     if (failed == 0) {
-        if (!input.empty() && write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-            input.size();  // the child will see a short input and say so by its output
+        if (!input.empty()) {
+            // A short write leaves the child a short input, which it says in its output.
+            [[maybe_unused]] const ssize_t written = write(in[1], input.data(), input.size());
+        }
         close(in[1]);
         char c;
         while (child.output.find('\n') == std::string::npos && read(out[0], &c, 1) == 1)
