@@ -198,6 +198,16 @@ TEST_F(FileWriting, ASymbolicLinkIsWrittenThroughAndStaysALink)
     }
 }
 
+TEST_F(FileWriting, AHardLinkIsSplitTheOtherNameKeepingTheOldContents)
+{
+    WriteFileReplacing(Path("picture.bmp"), Bytes("old"));
+    ASSERT_EQ(::link(Path("picture.bmp").c_str(), Path("other name.bmp").c_str()), 0);
+    WriteFileReplacing(Path("picture.bmp"), Bytes("new"));
+    EXPECT_EQ(Read(Path("picture.bmp")), "new");
+    EXPECT_EQ(Read(Path("other name.bmp")), "old");
+    EXPECT_EQ(Stat(Path("other name.bmp")).st_nlink, 1u);
+}
+
 TEST_F(FileWriting, ANameThatCannotBeMadeOrReplacedIsRefusedWithTheReason)
 {
     ASSERT_EQ(::mkdir(Path("a folder").c_str(), 0755), 0);

@@ -321,7 +321,7 @@ TEST_F(Menus, ASaveThatFailsSaysWhyAndLeavesNoPartialFile)
         EXPECT_TRUE(asked);
     }
     ASSERT_EQ(Messages().size(), 2u);
-    EXPECT_EQ(Messages()[1], "無法儲存「" + In("picture.bmp").toStdString() + "」：磁碟空間不足");
+    EXPECT_EQ(Messages()[1], "無法儲存「" + In("picture.bmp").toStdString() + "」：磁碟空間不足（錯誤碼 28）");
     EXPECT_EQ(ReadFile(folder_ / "picture.bmp"), before);
     EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
 }
