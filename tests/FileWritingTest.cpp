@@ -135,9 +135,9 @@ TEST_F(FileWriting, AFileTheUserMayNotWriteIsRefusedAndLeftAsItWas)
     // As the user the tests run as (root too: a file no one may write is read-only to root).
     for (const mode_t mode : {0444, 0400, 0000, 0555}) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-        const auto error =
-            ExpectThrowSaying<EFCreateError>([&] { WriteFileReplacing(path, Bytes("new")); }, refused);
+        ExpectThrowSaying<EFCreateError>([&] { WriteFileReplacing(path, Bytes("new")); }, refused);
         EXPECT_EQ(Stat(path).st_mode & 07777, mode);
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);  // so that a user, not only root, reads it
         EXPECT_EQ(Read(path), "kept");
     }
     EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
@@ -360,17 +360,17 @@ TEST_F(FileWriting, ASignalDuringASaveEndsTheProgramLeavingNoHiddenFile)
 TEST_F(FileWriting, ASaveLeavesTheProgramsOwnSignalHandlingAsItWas)
 {
     static volatile sig_atomic_t caught = 0;
-    struct sigaction own {}, before[3] {}, after {};
+    struct sigaction own {}, ignore {}, before[3] {}, after {};
     own.sa_handler = [](int) { caught = 1; };
     sigemptyset(&own.sa_mask);
+    ignore.sa_handler = SIG_IGN;
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     ::sigaction(SIGTERM, &own, &before[0]);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGINT, &ignore, &before[1]);
     ::sigaction(SIGHUP, nullptr, &before[2]);
 
-    WriteFileReplacing(Path("picture.bmp"), Bytes("x"));
+    const std::string path = Path("picture.bmp");
+    WriteFileReplacing(path, Bytes("old"));
     ::sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, own.sa_handler);
     ::sigaction(SIGINT, nullptr, &after);
@@ -378,9 +378,24 @@ TEST_F(FileWriting, ASaveLeavesTheProgramsOwnSignalHandlingAsItWas)
     ::sigaction(SIGHUP, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before[2].sa_handler);
 
-    // The program's own handler still gets its signal.
-    ::raise(SIGTERM);
+    // A TERM during a save goes to the program's own handler; the program goes on, the save
+    // stops with the hidden file removed, the old file as it was.
+    {
+        const TWriteFault interrupted(TWriteFault::Step::Sync, [] { ::raise(SIGTERM); });
+        ExpectThrowSaying<EWriteError>([&] { WriteFileReplacing(path, Bytes("new")); },
+                                       "無法儲存「" + path + "」：儲存時收到結束程式的訊號，已經中止");
+    }
     EXPECT_EQ(caught, 1);
+    EXPECT_EQ(Read(path), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
+    ::sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, own.sa_handler);
+    // An ignored signal stays ignored during a save.
+    {
+        const TWriteFault ignored(TWriteFault::Step::Sync, [] { ::raise(SIGINT); });
+        WriteFileReplacing(path, Bytes("new"));
+    }
+    EXPECT_EQ(Read(path), "new");
     for (int i = 0; i < 3; ++i)
         ::sigaction(signals[i], &before[i], nullptr);
 }

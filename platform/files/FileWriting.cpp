@@ -50,7 +50,8 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kSlots = 8;
 
 struct Slot {
-    enum State : int { Free, Reserved, Held };
+    // Removed: the handler took the hidden file away, and the program went on.
+    enum State : int { Free, Reserved, Held, Removed };
     std::atomic<int> state{Free};
     char path[PATH_MAX];
 };
@@ -65,7 +66,7 @@ extern "C" void RemoveHiddenFiles(int signal)
     const int saved = errno;
     for (Slot& slot : slots) {
         int held = Slot::Held;
-        if (slot.state.compare_exchange_strong(held, Slot::Reserved))
+        if (slot.state.compare_exchange_strong(held, Slot::Removed))
             ::unlink(slot.path);
     }
     // The signal then does what it would have done without the save: by default, end the
@@ -145,6 +146,9 @@ public:
         if (slot_)
             slot_->state.compare_exchange_strong(held, Slot::Reserved);
     }
+
+    // Whether a signal removed the hidden file while the program's own handler kept it going.
+    bool Removed() const { return slot_ && slot_->state.load() == Slot::Removed; }
 
 private:
     Slot* slot_ = nullptr;
@@ -332,7 +336,7 @@ void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
             ::close(fd);
         ::unlink(temporary.c_str());
         hidden.Forget();
-        throw EWriteError(Message(path, Reason(error)));
+        throw EWriteError(Message(path, hidden.Removed() ? "儲存時收到結束程式的訊號，已經中止" : Reason(error)));
     };
     if (!TakeOver(fd, target) || !WriteAll(fd, bytes) || !Sync(fd))
         fail(errno);
