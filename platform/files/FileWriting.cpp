@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -55,6 +56,7 @@ struct Slot {
     std::atomic<int> state{Free};
     char path[PATH_MAX];
 };
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
 
 Slot slots[kSlots];
 struct sigaction previous[std::size(kSignals)];
