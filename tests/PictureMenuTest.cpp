@@ -321,7 +321,19 @@ TEST_F(Menus, ASaveThatFailsSaysWhyAndLeavesNoPartialFile)
         EXPECT_TRUE(asked);
     }
     ASSERT_EQ(Messages().size(), 2u);
-    EXPECT_EQ(Messages()[1], "無法儲存「" + In("picture.bmp").toStdString() + "」：磁碟空間不足");
+    EXPECT_EQ(Messages()[1], "無法儲存「" + In("picture.bmp").toStdString() + "」：磁碟空間不足（錯誤碼 28）");
+    EXPECT_EQ(ReadFile(folder_ / "picture.bmp"), before);
+    EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
+
+    // A file made read-only is not replaced, even by root.
+    std::filesystem::permissions(folder_ / "picture.bmp", std::filesystem::perms::owner_read);
+    AnswerSaveDialog(Folder(), "picture.bmp");
+    bool asked = false;
+    AnswerReplaceQuestion(&asked);
+    Choose("SavePicture");
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(Messages().size(), 3u);
+    EXPECT_EQ(Messages()[2], "無法儲存「" + In("picture.bmp").toStdString() + "」：沒有寫入這個檔案的權限");
     EXPECT_EQ(ReadFile(folder_ / "picture.bmp"), before);
     EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
 }

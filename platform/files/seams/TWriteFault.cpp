@@ -1,5 +1,7 @@
 #include "seams/TWriteFault.h"
 
+#include <utility>
+
 namespace {
 
 TWriteFault* armed = nullptr;
@@ -11,6 +13,12 @@ TWriteFault::TWriteFault(Step step, int error) : step_(step), error_(error), pre
     armed = this;
 }
 
+TWriteFault::TWriteFault(Step step, std::function<void()> pause)
+    : step_(step), pause_(std::move(pause)), previous_(armed)
+{
+    armed = this;
+}
+
 TWriteFault::~TWriteFault()
 {
     armed = previous_;
@@ -18,5 +26,9 @@ TWriteFault::~TWriteFault()
 
 int TWriteFault::At(Step step)
 {
-    return armed && armed->step_ == step ? armed->error_ : 0;
+    if (!armed || armed->step_ != step)
+        return 0;
+    if (armed->pause_)
+        armed->pause_();
+    return armed->error_;
 }
