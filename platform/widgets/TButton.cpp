@@ -66,17 +66,11 @@ void TButton::Click()
 {
     if (!OnClick)
         return;
-    const TCostMeter meter;
-    Application->Dispatch([this] { OnClick(this); });
-    lastCost_ = meter.Stop();
-    UpdateToolTip();
-}
-
-std::string TButton::ToolTipText() const
-{
-    if (!lastCost_)
-        return Hint();
-    return Hint().empty() ? DescribeCost(*lastCost_) : Hint() + "\n" + DescribeCost(*lastCost_);
+    const auto run = [this] { Application->Dispatch([this] { OnClick(this); }); };
+    if (AroundClick)
+        AroundClick(*this, run);
+    else
+        run();
 }
 
 void TButton::ReadProperty(const DescProperty& property, TReader& reader)
