@@ -1,19 +1,19 @@
 #include "ColorGridAccessible.h"
 
-#include "TColorGrid.h"
-
 #include <QAccessibleWidget>
 #include <QWidget>
+
+#include <vector>
 
 namespace {
 
 // What a screen reader says of a cell: its colour as red, green and blue, and whether it is the
 // foreground cell.
-QString CellName(const TColorGrid& grid, int index)
+QString CellName(const TColorGridView& view, int index)
 {
-    const TColor color = TColorGrid::CellColor(index);
+    const TColor color = view.cellColor(index);
     QString name = QString::fromUtf8("紅 %1 綠 %2 藍 %3").arg(GetRValue(color)).arg(GetGValue(color)).arg(GetBValue(color));
-    if (index == grid.ForegroundIndex())
+    if (index == view.foregroundIndex())
         name += QString::fromUtf8("，前景");
     return name;
 }
@@ -32,7 +32,7 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? CellName(view_.grid, index_) : QString();
+        return t == QAccessible::Name ? CellName(view_, index_) : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
@@ -46,7 +46,7 @@ public:
         QAccessible::State state;
         state.selectable = true;
         state.focusable = true;
-        state.selected = index_ == view_.grid.ForegroundIndex();
+        state.selected = index_ == view_.foregroundIndex();
         state.focused = state.selected && view_.widget.hasFocus();
         return state;
     }
@@ -56,14 +56,14 @@ private:
     int index_;
 };
 
-// The grid as a list of 16 cells. The cells' interfaces are registered with Qt, which owns
+// The grid as a list of its cells. The cells' interfaces are registered with Qt, which owns
 // them, and unregistered when the grid goes.
 class GridAccessible : public QAccessibleWidget {
 public:
     explicit GridAccessible(TColorGridView view) : QAccessibleWidget(&view.widget, QAccessible::List), view_(std::move(view))
     {
-        for (int i = 0; i < TColorGrid::kCells; ++i)
-            cells_[i] = QAccessible::registerAccessibleInterface(new CellAccessible(view_, i));
+        for (int i = 0; i < view_.cells; ++i)
+            cells_.push_back(QAccessible::registerAccessibleInterface(new CellAccessible(view_, i)));
     }
     ~GridAccessible() override
     {
@@ -71,23 +71,23 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    int childCount() const override { return TColorGrid::kCells; }
+    int childCount() const override { return view_.cells; }
     QAccessibleInterface* child(int index) const override
     {
-        return index >= 0 && index < TColorGrid::kCells ? QAccessible::accessibleInterface(cells_[index]) : nullptr;
+        return index >= 0 && index < view_.cells ? QAccessible::accessibleInterface(cells_[static_cast<std::size_t>(index)]) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        for (int i = 0; i < TColorGrid::kCells; ++i)
+        for (std::size_t i = 0; i < cells_.size(); ++i)
             if (QAccessible::accessibleInterface(cells_[i]) == child)
-                return i;
+                return static_cast<int>(i);
         return -1;
     }
-    QAccessibleInterface* focusChild() const override { return child(view_.grid.ForegroundIndex()); }
+    QAccessibleInterface* focusChild() const override { return child(view_.foregroundIndex()); }
 
 private:
     TColorGridView view_;
-    QAccessible::Id cells_[TColorGrid::kCells];
+    std::vector<QAccessible::Id> cells_;
 };
 
 }  // namespace

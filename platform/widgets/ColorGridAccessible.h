@@ -2,20 +2,23 @@
 // foreground cell selected (and focused while the grid has the focus). For the window layer only.
 #pragma once
 
+#include "TColor.h"
+
 #include <QAccessible>
 #include <QRect>
 
 #include <functional>
 
 class QWidget;
-class TColorGrid;
 
-// What the interfaces read of a grid on screen: the widget that draws it, the grid, and where
-// each cell lies in the widget.
+// What the interfaces read of a grid on screen: the widget that draws it, its cells, where each
+// lies in the widget, its colour, and which is the foreground cell.
 struct TColorGridView {
     QWidget& widget;
-    const TColorGrid& grid;
+    int cells;
     std::function<QRect(int index)> cellRect;
+    std::function<TColor(int index)> cellColor;
+    std::function<int()> foregroundIndex;
 };
 
 // The interface of the grid `view` shows. Its cells' interfaces are registered with Qt, which

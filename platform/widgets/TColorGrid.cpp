@@ -164,7 +164,8 @@ private:
 QAccessibleInterface* GridAccessibleFactory(const QString&, QObject* object)
 {
     if (auto* widget = dynamic_cast<GridWidget*>(object))
-        return ColorGridAccessible({*widget, widget->Grid(), [widget](int index) { return widget->CellRect(index); }});
+        return ColorGridAccessible({*widget, TColorGrid::kCells, [widget](int index) { return widget->CellRect(index); },
+                                    TColorGrid::CellColor, [widget] { return widget->Grid().ForegroundIndex(); }});
     return nullptr;
 }
 
