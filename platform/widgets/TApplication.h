@@ -76,7 +76,7 @@ public:
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
 private:
-    TApplication() = default;
+    TApplication();
     ~TApplication() override = default;  // never runs: see the top of this file
     friend TApplication* MakeTheApplication();
 

@@ -1,6 +1,6 @@
 #include "TButton.h"
 
-#include "TApplication.h"
+#include "EventDispatch.h"
 #include "TReader.h"
 
 #include <QKeyEvent>
@@ -66,7 +66,7 @@ void TButton::Click()
 {
     if (!OnClick)
         return;
-    const auto run = [this] { Application->Dispatch([this] { OnClick(this); }); };
+    const auto run = [this] { DispatchEvent([this] { OnClick(this); }); };
     if (AroundClick)
         AroundClick(*this, run);
     else

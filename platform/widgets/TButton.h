@@ -15,7 +15,7 @@ public:
     void SetCaption(const std::string& caption);
 
     // Presses the button as a click, a Space or an Enter does: runs OnClick through the
-    // application's Dispatch, inside AroundClick when one is set.
+    // application's Dispatch (DispatchEvent), inside AroundClick when one is set.
     void Click();
 
     TNotifyEvent OnClick;
