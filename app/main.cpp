@@ -1,6 +1,7 @@
 // pixel-paths: answer --help and --version; otherwise bring up the application object (Qt takes
-// its own options), create the main window from its stored description, run until it closes,
-// end with the application's exit code.
+// its own options), create the main window from its stored description and attach the program's
+// additions to it, run until it closes, end with the application's exit code.
+#include "Additions.h"
 #include "CommandLine.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
         return *answered;
     Application->Initialize(argc, argv);
     Application->CreateForm(Form1);
+    if (Form1)
+        AttachAdditions(*Form1);
     Application->Run();
     return Application->ExitCode();
 }

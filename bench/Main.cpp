@@ -8,6 +8,7 @@
 // the binary), which bench/chart.py draws. Run from the build: bench/pixel_bench.
 // --smoke (for CI): one quick round, only to see that everything runs; it fails on a wrong
 // pixel or a probe that did not start, never on a time.
+#include "Additions.h"
 #include "Bench.h"
 #include "TApplication.h"
 #include "Resources.h"
@@ -401,6 +402,7 @@ int main(int argc, char** argv)
     Application->Initialize();
     auto form = std::make_unique<TForm1>(Application);
     Form1 = form.get();
+    AttachAdditions(*Form1);
     Form1->Show();
     QApplication::processEvents();
 

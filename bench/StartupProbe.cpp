@@ -11,6 +11,7 @@
 //   first  the program's window, then after a pause the first change of its picture to 8
 //          bits in the process, and later ones after the same pause and back to back
 // Every mode ends with the process's peak resident memory.
+#include "Additions.h"
 #include "Palette.h"
 #include "Resources.h"
 #include "TApplication.h"
@@ -201,6 +202,8 @@ int ProgramWindow(bool conversions)
     TMessageRecorder messages;
     Application->Initialize();
     Application->CreateForm(Form1);
+    if (Form1)
+        AttachAdditions(*Form1);
     FirstPaint painted([conversions] {
         SayPainted();
         Say("painted_peak_kb", static_cast<double>(PeakKilobytes()));

@@ -2,6 +2,7 @@
 #include "ClickCost.h"
 #include "Dialogs.h"
 #include "FormFixture.h"
+#include "seams/TManualClock.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -53,12 +54,12 @@ TEST_P(ClickCost, TheButtonsTooltipGivesItsSentenceAndWhatItsLastRunCost)
     const std::string hint = button.Hint();
     ASSERT_FALSE(hint.empty());
     EXPECT_EQ(button.Handle()->toolTip().toStdString(), hint);  // nothing before its first run
-    EXPECT_FALSE(button.LastCost());
+    EXPECT_FALSE(LastCost(button));
     for (TButton* TForm1::*setUp : road.before)
         (Form1->*setUp)->Click();
     button.Click();
-    ASSERT_TRUE(button.LastCost());
-    EXPECT_EQ(button.LastCost()->calls, road.calls);
+    ASSERT_TRUE(LastCost(button));
+    EXPECT_EQ(LastCost(button)->calls, road.calls);
     const std::string tip = button.Handle()->toolTip().toStdString();
     const std::string expected = hint + "\n" + road.lines + "\n耗時：";
     EXPECT_EQ(tip.substr(0, expected.size()), expected);
@@ -91,28 +92,34 @@ TEST_F(Cost, EachButtonKeepsItsOwnLastRunAndAFailedRunIsCountedAsFarAsItWent)
 {
     Form1->Button2->Click();
     Form1->Button4->Click();
-    EXPECT_EQ(Form1->Button2->LastCost()->calls, (TBitmapCalls{78385, 0, 0, 0}));
-    EXPECT_EQ(Form1->Button4->LastCost()->calls, (TBitmapCalls{0, 305, 1, 0}));
-    EXPECT_FALSE(Form1->Button1->LastCost());
+    EXPECT_EQ(LastCost(*Form1->Button2)->calls, (TBitmapCalls{78385, 0, 0, 0}));
+    EXPECT_EQ(LastCost(*Form1->Button4)->calls, (TBitmapCalls{0, 305, 1, 0}));
+    EXPECT_FALSE(LastCost(*Form1->Button1));
 
     Form1->Button1->OnClick = [](TObject*) {
         Form1->Image1->Picture()->Bitmap()->ScanLine(0);
         Form1->Image1->Picture()->Bitmap()->ScanLine(306);  // throws
     };
     Form1->Button1->Click();
-    EXPECT_EQ(Form1->Button1->LastCost()->calls, (TBitmapCalls{0, 2, 0, 0}));
+    EXPECT_EQ(LastCost(*Form1->Button1)->calls, (TBitmapCalls{0, 2, 0, 0}));
     EXPECT_EQ(Messages().back(), "Scan line 306 is outside the picture's rows 0 to 305");
 }
 
-// The real box, closed by a timer after a second: its wait is the user's, not the handler's.
+// The real box, open for a second of the meters' clock before it is closed: its wait is the
+// user's, not the handler's, whose own 3 ms before it stay.
 TEST(CostMeter, LeavesOutTheTimeAMessageBoxWaitsForTheUser)
 {
-    QTimer::singleShot(1000, [] {
+    LeaveMessageWaitsOut();
+    TManualClock clock;
+    QTimer::singleShot(0, [&clock] {
+        clock.Advance(std::chrono::seconds(1));
         if (QWidget* box = QApplication::activeModalWidget())
             box->close();
     });
     const TCostMeter meter;
+    clock.Advance(std::chrono::milliseconds(3));
     ShowMessage("等一下");
+    EXPECT_EQ(meter.Stop().time, std::chrono::milliseconds(3));
     EXPECT_LT(meter.Stop().time, std::chrono::milliseconds(500));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -1,7 +1,8 @@
-// A fresh main window from the stored description for each test, shown offscreen and exposed,
-// with the message box recorded instead of opened.
+// A fresh main window from the stored description for each test, with the program's additions,
+// shown offscreen and exposed, with the message box recorded instead of opened.
 #pragma once
 
+#include "Additions.h"
 #include "GuiHelpers.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -27,6 +28,7 @@ protected:
         CloseWindow();
         form_ = std::make_unique<TForm1>(Application);
         Form1 = form_.get();
+        AttachAdditions(*Form1);
         Form1->Show();
         // A window that has not been exposed yet paints nothing, even when asked to at once.
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle()));

@@ -1,5 +1,6 @@
 // The picture's menu and the grid's: copy, save, the palettes, About; by mouse and by keyboard.
 #include "BmpWriter.h"
+#include "ClickCost.h"
 #include "FormFixture.h"
 #include "PaletteFile.h"
 #include "PictureMenu.h"
@@ -96,6 +97,31 @@ std::vector<std::string> Texts(const QMenu& menu)
     for (const QAction* action : menu.actions())
         texts.push_back(action->isSeparator() ? "—" : action->text().toStdString());
     return texts;
+}
+
+// The controls alone know no menu, no read-out and no cost: each comes with the additions.
+TEST_F(Menus, TheControlsWithoutTheAdditionsOpenNoMenuAndCostNoClick)
+{
+    CloseWindow();
+    form_ = std::make_unique<TForm1>(Application);
+    Form1 = form_.get();
+    Form1->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle()));
+    RightClick(Image(), {30, 40});
+    RightClick(Form1->ColorGrid1->Handle(), {5, 5});
+    EXPECT_EQ(OpenPopup(), nullptr);
+    Form1->Button1->Click();
+    EXPECT_EQ(Messages().back(), "(0,0)的R=254 G=246 B=249");
+    EXPECT_EQ(Form1->Button1->Handle()->toolTip().toStdString(), Form1->Button1->Hint());
+    EXPECT_FALSE(LastCost(*Form1->Button1));
+
+    AttachAdditions(*Form1);
+    RightClick(Image(), {30, 40});
+    ASSERT_NE(OpenPopup(), nullptr);
+    EXPECT_EQ(OpenPopup()->objectName(), "PictureMenu");
+    OpenPopup()->close();
+    Form1->Button1->Click();
+    EXPECT_TRUE(LastCost(*Form1->Button1));
 }
 
 TEST_F(Menus, TheRightButtonOnThePictureOpensItsMenuWithItsItemsNamedForScreenReaders)

@@ -3,6 +3,7 @@
 // picture's format, palette and pixels) is compared with a plain model of what each action must
 // do. The model uses no platform code: its own palette table, colour matching, conversions and
 // texts, in straight loops over arrays.
+#include "Additions.h"
 #include "seams/TMessageRecorder.h"
 #include "TApplication.h"
 #include "Resources.h"
@@ -477,6 +478,7 @@ Outcome Replay(const std::vector<Step>& steps, const Tamper& tamper = {}, Memory
     TMessageRecorder recorder;
     auto form = std::make_unique<TForm1>(Application);
     Form1 = form.get();
+    AttachAdditions(*form);
     if (tamper)
         tamper(*form);
     form->Show();

@@ -1,11 +1,8 @@
 #include "Dialogs.h"
 
-#include "ClickCost.h"
-#include "TApplication.h"
+#include "AccessibleFactory.h"
 #include "seams/TMessageRecorder.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -20,7 +17,11 @@
 
 namespace {
 
-QAccessibleInterface* MessageBoxAccessible(const QString& className, QObject* object);
+std::function<void(const std::function<void()>&)>& WaitHook()
+{
+    static std::function<void(const std::function<void()>&)> hook;
+    return hook;
+}
 
 // One line of text, no icon, one "OK" button, centred on the screen. Ctrl+C copies the whole
 // text, or just what the mouse selected; the key reaches the box from whichever of its widgets
@@ -31,8 +32,10 @@ public:
         : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
           label_(new QLabel(text)), text_(text)
     {
-        static const bool factoryInstalled = (QAccessible::installFactory(MessageBoxAccessible), true);
-        (void)factoryInstalled;
+        // The box is an alert, as a message box is to a screen reader: it announces an alert's
+        // text in full as it opens, where of a plain dialog it reads only text that looks like a
+        // sentence of several words ("(0,0)的8bitCOLOR=245 " is one).
+        InstallAccessibleFactory(AccessibleWithRole<MessageBox, QAccessible::AlertMessage>);
         setWindowTitle(title);
         setWindowModality(Qt::ApplicationModal);
         setObjectName("MessageBox");
@@ -114,16 +117,6 @@ private:
     bool centredByOwnFrame_ = false;
 };
 
-// The box is an alert, as a message box is to a screen reader: it announces an alert's text in
-// full as it opens, where of a plain dialog it reads only text that looks like a sentence of
-// several words ("(0,0)的8bitCOLOR=245 " is one).
-QAccessibleInterface* MessageBoxAccessible(const QString&, QObject* object)
-{
-    if (auto* box = dynamic_cast<MessageBox*>(object))
-        return new QAccessibleWidget(box, QAccessible::AlertMessage);
-    return nullptr;
-}
-
 }  // namespace
 
 void ShowMessage(const std::string& text)
@@ -134,9 +127,18 @@ void ShowMessage(const std::string& text)
     }
     // The box is its window's child like any other: if that window goes while the box is open,
     // the box goes with it and exec() returns. Otherwise it goes here.
-    QPointer<MessageBox> box = new MessageBox(QApplication::activeWindow(), QString::fromStdString(Application->Title()),
+    // The caption is the application's name, the executable's file name unless it was set.
+    QPointer<MessageBox> box = new MessageBox(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
                                               QString::fromStdString(text));
-    const TUserWait wait;  // a click's cost leaves out the time the box waits to be closed
-    box->exec();
+    const auto wait = [&box] { box->exec(); };
+    if (WaitHook())
+        WaitHook()(wait);
+    else
+        wait();
     delete box;
+}
+
+void SetMessageWaitHook(std::function<void(const std::function<void()>& wait)> hook)
+{
+    WaitHook() = std::move(hook);
 }

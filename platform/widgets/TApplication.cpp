@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "Dialogs.h"
+#include "EventDispatch.h"
 #include "TForm.h"
 #include "Resources.h"
 #include "WindowSystem.h"
@@ -50,6 +51,12 @@ TApplication* MakeTheApplication()
 }
 
 TApplication* const Application = MakeTheApplication();
+
+// The controls run their handlers through Dispatch without knowing the application.
+TApplication::TApplication()
+{
+    SetEventDispatcher([this](const std::function<void()>& handler) { Dispatch(handler); });
+}
 
 void TApplication::Initialize()
 {

@@ -62,7 +62,8 @@ public:
     // event handler: the forms would be destroyed under the events they are handling.
     void Finalize();
 
-    // The caption of message boxes: the executable's file name.
+    // The executable's file name, which Qt takes as the application's name: the caption of
+    // message boxes.
     const std::string& Title() const { return title_; }
 
     // Runs an event handler. A std::exception escaping it (a platform Exception above all)
@@ -75,7 +76,7 @@ public:
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
 private:
-    TApplication() = default;
+    TApplication();
     ~TApplication() override = default;  // never runs: see the top of this file
     friend TApplication* MakeTheApplication();
 

@@ -1,6 +1,6 @@
 #include "TButton.h"
 
-#include "TApplication.h"
+#include "EventDispatch.h"
 #include "TReader.h"
 
 #include <QKeyEvent>
@@ -66,17 +66,11 @@ void TButton::Click()
 {
     if (!OnClick)
         return;
-    const TCostMeter meter;
-    Application->Dispatch([this] { OnClick(this); });
-    lastCost_ = meter.Stop();
-    UpdateToolTip();
-}
-
-std::string TButton::ToolTipText() const
-{
-    if (!lastCost_)
-        return Hint();
-    return Hint().empty() ? DescribeCost(*lastCost_) : Hint() + "\n" + DescribeCost(*lastCost_);
+    const auto run = [this] { DispatchEvent([this] { OnClick(this); }); };
+    if (AroundClick)
+        AroundClick(*this, run);
+    else
+        run();
 }
 
 void TButton::ReadProperty(const DescProperty& property, TReader& reader)

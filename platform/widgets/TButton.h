@@ -1,10 +1,9 @@
 // TButton: a push button with a caption; a click raises OnClick.
 #pragma once
 
-#include "ClickCost.h"
 #include "TControl.h"
 
-#include <optional>
+#include <functional>
 #include <string>
 
 class TButton : public TControl {
@@ -16,20 +15,14 @@ public:
     void SetCaption(const std::string& caption);
 
     // Presses the button as a click, a Space or an Enter does: runs OnClick through the
-    // application's Dispatch and measures what it cost, which the tooltip then gives below the
-    // hint.
+    // application's Dispatch (DispatchEvent), inside AroundClick when one is set.
     void Click();
-
-    // What the last run of OnClick cost; nothing before the first.
-    const std::optional<TClickCost>& LastCost() const { return lastCost_; }
 
     TNotifyEvent OnClick;
 
+    // Wraps each run of OnClick, for what watches the clicks from outside (what a click cost):
+    // called with the button and the run, which it calls once.
+    std::function<void(TButton& button, const std::function<void()>& run)> AroundClick;
+
     void ReadProperty(const DescProperty& property, TReader& reader) override;
-
-protected:
-    std::string ToolTipText() const override;
-
-private:
-    std::optional<TClickCost> lastCost_;
 };

@@ -1,21 +1,17 @@
 #include "TColorGrid.h"
 
+#include "AccessibleFactory.h"
+#include "ColorGridAccessible.h"
 #include "MenuKeys.h"
-#include "PictureFiles.h"
 #include "QtColor.h"
-#include "TApplication.h"
 #include "TReader.h"
 #include "Exceptions.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -104,11 +100,15 @@ protected:
     }
     void focusOutEvent(QFocusEvent*) override { update(); }
 
-    // The right button, the Menu key or Shift+F10: the menu that exports the grid's colours.
+    // The right button, the Menu key or Shift+F10: the grid's context menu, where one is offered.
     void contextMenuEvent(QContextMenuEvent* event) override
     {
+        if (!grid_.OnContextPopup) {
+            event->ignore();
+            return;
+        }
         const bool mouse = event->reason() == QContextMenuEvent::Mouse;
-        OpenMenu(mouse ? event->globalPos() : mapToGlobal(CellRect(grid_.ForegroundIndex()).center()), !mouse);
+        AskForMenu(mouse ? event->globalPos() : mapToGlobal(CellRect(grid_.ForegroundIndex()).center()), !mouse);
     }
 
     void mousePressEvent(QMouseEvent* event) override { Pick(event); }
@@ -120,10 +120,10 @@ protected:
     {
         constexpr int columns = TColorGrid::kColumns;
         const int index = grid_.ForegroundIndex();
-        if (IsMenuKey(*event)) {
+        if (IsMenuKey(*event) && grid_.OnContextPopup) {
             // A window system that makes the Menu key a context menu event has opened it already.
             if (!event->isAutoRepeat() && !QApplication::activePopupWidget())
-                OpenMenu(mapToGlobal(CellRect(index).center()), true);
+                AskForMenu(mapToGlobal(CellRect(index).center()), true);
             return;
         }
         int next;
@@ -140,29 +140,9 @@ protected:
     }
 
 private:
-    void OpenMenu(QPoint global, bool fromKeyboard)
+    void AskForMenu(QPoint global, bool fromKeyboard)
     {
-        delete menu_;
-        menu_ = new QMenu(this);
-        menu_->setObjectName("GridMenu");
-        menu_->setAccessibleName(QString::fromUtf8("顏色格選單"));
-        menu_->setAttribute(Qt::WA_DeleteOnClose);
-        QAction* export16 = menu_->addAction(QString::fromUtf8("匯出 16 色（GIMP 調色盤）…"));
-        export16->setObjectName("ExportGridColours");
-        connect(export16, &QAction::triggered, this, [this] {
-            Application->Dispatch([this] {
-                TPaletteEntry entries[TColorGrid::kCells];
-                for (int i = 0; i < TColorGrid::kCells; ++i) {
-                    const TColor color = TColorGrid::CellColor(i);
-                    entries[i] = {GetRValue(color), GetGValue(color), GetBValue(color)};
-                }
-                ExportPaletteAs(window(), entries, "格", QString::fromUtf8("匯出顏色格的 16 色"),
-                                QString::fromUtf8("顏色格.gpl"));
-            });
-        });
-        menu_->popup(global);
-        if (fromKeyboard)
-            menu_->setActiveAction(export16);
+        grid_.OnContextPopup(&grid_, global.x(), global.y(), fromKeyboard);
     }
 
     // The primary button picks the foreground cell, pressed or dragged over.
@@ -179,95 +159,13 @@ private:
     }
 
     TColorGrid& grid_;
-    QPointer<QMenu> menu_;
-};
-
-// What a screen reader says of a cell: its colour as red, green and blue, and whether it is the
-// foreground cell.
-QString CellName(const TColorGrid& grid, int index)
-{
-    const TColor color = TColorGrid::CellColor(index);
-    QString name = QString::fromUtf8("紅 %1 綠 %2 藍 %3").arg(GetRValue(color)).arg(GetGValue(color)).arg(GetBValue(color));
-    if (index == grid.ForegroundIndex())
-        name += QString::fromUtf8("，前景");
-    return name;
-}
-
-class CellAccessible : public QAccessibleInterface {
-public:
-    CellAccessible(GridWidget& widget, int index) : widget_(widget), index_(index) {}
-
-    bool isValid() const override { return true; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return widget_.window()->windowHandle(); }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&widget_); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Name ? CellName(widget_.Grid(), index_) : QString();
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override
-    {
-        const QRect cell = widget_.CellRect(index_);
-        return {widget_.mapToGlobal(cell.topLeft()), cell.size()};
-    }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        state.selectable = true;
-        state.focusable = true;
-        state.selected = index_ == widget_.Grid().ForegroundIndex();
-        state.focused = state.selected && widget_.hasFocus();
-        return state;
-    }
-
-private:
-    GridWidget& widget_;
-    int index_;
-};
-
-// The grid as a list of 16 cells. The cells' interfaces are registered with Qt, which owns
-// them, and unregistered when the grid goes.
-class GridAccessible : public QAccessibleWidget {
-public:
-    explicit GridAccessible(GridWidget& widget) : QAccessibleWidget(&widget, QAccessible::List)
-    {
-        for (int i = 0; i < TColorGrid::kCells; ++i)
-            cells_[i] = QAccessible::registerAccessibleInterface(new CellAccessible(widget, i));
-    }
-    ~GridAccessible() override
-    {
-        for (QAccessible::Id id : cells_)
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
-    int childCount() const override { return TColorGrid::kCells; }
-    QAccessibleInterface* child(int index) const override
-    {
-        return index >= 0 && index < TColorGrid::kCells ? QAccessible::accessibleInterface(cells_[index]) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (int i = 0; i < TColorGrid::kCells; ++i)
-            if (QAccessible::accessibleInterface(cells_[i]) == child)
-                return i;
-        return -1;
-    }
-    QAccessibleInterface* focusChild() const override { return child(static_cast<const GridWidget*>(widget())->Grid().ForegroundIndex()); }
-
-private:
-    QAccessible::Id cells_[TColorGrid::kCells];
 };
 
 QAccessibleInterface* GridAccessibleFactory(const QString&, QObject* object)
 {
     if (auto* widget = dynamic_cast<GridWidget*>(object))
-        return new GridAccessible(*widget);
+        return ColorGridAccessible({*widget, TColorGrid::kCells, [widget](int index) { return widget->CellRect(index); },
+                                    TColorGrid::CellColor, [widget] { return widget->Grid().ForegroundIndex(); }});
     return nullptr;
 }
 
@@ -281,8 +179,7 @@ void CheckIndex(int index)
 
 TColorGrid::TColorGrid(TComponent* owner) : TControl(owner, new GridWidget(*this), true)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(GridAccessibleFactory), true);
-    (void)factoryInstalled;
+    InstallAccessibleFactory(GridAccessibleFactory);
 }
 
 void TColorGrid::SetForegroundIndex(int index)

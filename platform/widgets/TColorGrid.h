@@ -6,6 +6,8 @@
 #include "TColor.h"
 #include "TControl.h"
 
+#include <functional>
+
 class TColorGrid : public TControl {
 public:
     static constexpr int kCells = 16;
@@ -29,6 +31,11 @@ public:
     // The description sets the grid's look as BackgroundEnabled, Ctl3D and ParentCtl3D, each
     // False: flat cells and no background cell, which is all the grid draws.
     void ReadProperty(const DescProperty& property, TReader& reader) override;
+
+    // Raised when a context menu is asked for on the grid: by the right button, at the pointer,
+    // or by the Menu key or Shift+F10, at the foreground cell; (x, y) is that point on the
+    // screen. Without a handler the request goes on to the window.
+    std::function<void(TObject* sender, int x, int y, bool fromKeyboard)> OnContextPopup;
 
 private:
     static TColor ColorOfCell(int index)

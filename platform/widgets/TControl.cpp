@@ -30,9 +30,18 @@ void TControl::SetHint(const std::string& hint)
     UpdateToolTip();
 }
 
+void TControl::SetToolTipNote(const std::string& note)
+{
+    toolTipNote_ = note;
+    UpdateToolTip();
+}
+
 void TControl::UpdateToolTip()
 {
-    widget_->setToolTip(QString::fromStdString(ToolTipText()));
+    const std::string text = toolTipNote_.empty() ? hint_
+                             : hint_.empty()      ? toolTipNote_
+                                                  : hint_ + "\n" + toolTipNote_;
+    widget_->setToolTip(QString::fromStdString(text));
 }
 
 void TControl::ApplyBounds()

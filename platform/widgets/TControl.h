@@ -32,6 +32,11 @@ public:
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& hint);
 
+    // A further paragraph the tooltip gives below the hint (what an addition reports of the
+    // control); empty for none.
+    const std::string& ToolTipNote() const { return toolTipNote_; }
+    void SetToolTipNote(const std::string& note);
+
     // The widget on screen, for the platform and for tests that look at it.
     QWidget* Handle() const { return widget_; }
 
@@ -46,11 +51,6 @@ protected:
     virtual void ApplyBounds();
     // Lets a control that sizes itself (an image with AutoSize) override the size asked for.
     virtual void ConstrainSize(int& /*width*/, int& /*height*/) const {}
-    // The tooltip's text: the hint; a button adds what its last click cost.
-    virtual std::string ToolTipText() const { return hint_; }
-    // Gives the widget the tooltip ToolTipText() makes now.
-    void UpdateToolTip();
-
 private:
     QWidget* widget_;
     int left_ = 0;
@@ -59,4 +59,8 @@ private:
     int height_ = 0;
     int tabOrder_;
     std::string hint_;
+    std::string toolTipNote_;
+
+    // Gives the widget the tooltip of the hint and the note as they are now.
+    void UpdateToolTip();
 };

@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "AccessibleFactory.h"
 #include "QtColor.h"
 #include "TButton.h"
 #include "TColorGrid.h"
@@ -10,8 +11,6 @@
 #include "Resources.h"
 #include "WindowPlacement.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
@@ -38,25 +37,23 @@ std::unique_ptr<TControl> CreateControl(std::string_view className, TComponent* 
 // The form's top-level widget, told apart from other plain widgets by its class.
 class FormWidget : public QWidget {};
 
-// To a screen reader the form is a window with a title, not an empty area.
-QAccessibleInterface* FormAccessible(const QString&, QObject* object)
-{
-    if (auto* widget = dynamic_cast<FormWidget*>(object))
-        return new QAccessibleWidget(widget, QAccessible::Window);
-    return nullptr;
-}
-
 }  // namespace
 
 TForm::TForm(TComponent* owner) : TControl(owner, new FormWidget, false)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(FormAccessible), true);
-    (void)factoryInstalled;
+    // To a screen reader the form is a window with a title, not an empty area.
+    InstallAccessibleFactory(AccessibleWithRole<FormWidget, QAccessible::Window>);
     Handle()->setAutoFillBackground(true);
 }
 
-// Controls go first: their widgets are children of the form's, which TControl deletes last.
+// Attachments go first, then the controls: their widgets are children of the form's, which
+// TControl deletes last.
 TForm::~TForm() = default;
+
+void TForm::Attach(std::unique_ptr<TObject> attachment)
+{
+    attachments_.push_back(std::move(attachment));
+}
 
 std::string TForm::Caption() const
 {
@@ -170,7 +167,13 @@ void TForm::ReadDescriptionText(std::string_view text, const std::string& source
     if (root.className != ClassName())
         reader.Fail(root.at, "the description is of class '" + root.className + "', this form is " + ClassName());
     SetName(root.name);
+    MakeControls(root, reader);
+    BindFields(root, reader);
+    ApplyTabOrder();
+}
 
+void TForm::MakeControls(const DescObject& root, TReader& reader)
+{
     // A platform error while setting a property (a picture that cannot be read, say) is
     // reported at that property.
     auto read = [&reader](TControl& control, const DescProperty& property) {
@@ -198,6 +201,10 @@ void TForm::ReadDescriptionText(std::string_view text, const std::string& source
             read(*control, property);
         controls_.push_back(std::move(control));
     }
+}
+
+void TForm::BindFields(const DescObject& root, TReader& reader)
+{
     for (const Field& field : fields_) {
         const auto child = std::find_if(root.children.begin(), root.children.end(),
                                         [&field](const DescObject& c) { return c.name == field.name; });
@@ -207,7 +214,6 @@ void TForm::ReadDescriptionText(std::string_view text, const std::string& source
             reader.Fail(child->at, "'" + field.name + "' is a " + child->className +
                                        ", not the class of the form's field of that name");
     }
-    ApplyTabOrder();
 }
 
 void TForm::ApplyTabOrder()

@@ -40,6 +40,10 @@ public:
 
     void ReadProperty(const DescProperty& property, TReader& reader) override;
 
+    // Keeps `attachment` (what is added to the window from outside) while the form lives, and
+    // destroys it before the form's controls.
+    void Attach(std::unique_ptr<TObject> attachment);
+
 protected:
     // Names a field for the description to fill: after reading, `field` points at the control
     // of that name, which must exist and be of class C.
@@ -81,6 +85,10 @@ private:
     };
 
     void ApplyBounds() override;
+    // Sets the form's own properties, then makes the description's children its controls.
+    void MakeControls(const DescObject& root, TReader& reader);
+    // Points each published field at its control, which must be of the field's class.
+    void BindFields(const DescObject& root, TReader& reader);
     void ApplyTabOrder();
     void PlaceOnScreen();
 
@@ -88,4 +96,6 @@ private:
     std::vector<Field> fields_;
     std::vector<Handler> handlers_;
     TColor color_ = clBtnFace;
+    // After the controls, so that it goes first.
+    std::vector<std::unique_ptr<TObject>> attachments_;
 };

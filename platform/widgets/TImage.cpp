@@ -1,14 +1,12 @@
 #include "TImage.h"
 
-#include "PictureMenu.h"
-#include "PixelReadout.h"
+#include "AccessibleFactory.h"
 #include "QtPicture.h"
 #include "TReader.h"
 #include "Resources.h"
 #include "BmpReader.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -18,6 +16,8 @@ namespace {
 // Draws the last picture it was given, scaled to its bounds.
 class ImageWidget : public QWidget {
 public:
+    explicit ImageWidget(TImage& image) : image_(image) {}
+
     void Show(QImage picture)
     {
         picture_ = std::move(picture);
@@ -33,33 +33,32 @@ protected:
         painter.drawImage(rect(), picture_);
     }
 
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        if (!image_.OnContextPopup) {
+            event->ignore();
+            return;
+        }
+        const bool mouse = event->reason() == QContextMenuEvent::Mouse;
+        const QPoint at = mouse ? event->globalPos() : mapToGlobal(rect().center());
+        image_.OnContextPopup(&image_, at.x(), at.y(), !mouse);
+    }
+
 private:
+    TImage& image_;
     QImage picture_;
 };
 
 ImageWidget* Widget(const TImage& image) { return static_cast<ImageWidget*>(image.Handle()); }
 
-// To a screen reader the control is a picture, not an empty area.
-QAccessibleInterface* ImageAccessible(const QString&, QObject* object)
-{
-    if (auto* widget = dynamic_cast<ImageWidget*>(object))
-        return new QAccessibleWidget(widget, QAccessible::Graphic);
-    return nullptr;
-}
-
 }  // namespace
 
-TImage::TImage(TComponent* owner)
-    : TControl(owner, new ImageWidget, false),
-      readout_(std::make_unique<TPixelReadout>(*this)),
-      menu_(std::make_unique<TPictureMenu>(*this))
+TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget(*this), false)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(ImageAccessible), true);
-    (void)factoryInstalled;
+    // To a screen reader the control is a picture, not an empty area.
+    InstallAccessibleFactory(AccessibleWithRole<ImageWidget, QAccessible::Graphic>);
     picture_.Bitmap()->OnChange.Set([this] { PictureChanged(); });
 }
-
-TImage::~TImage() = default;
 
 void TImage::SetAutoSize(bool on)
 {
@@ -76,21 +75,22 @@ void TImage::ConstrainSize(int& width, int& height) const
     }
 }
 
-void TImage::Convert()
+void TImage::ShowPictureOnScreen()
 {
     Widget(*this)->Show(ToQImage(*picture_.Bitmap()));
-    readout_->PictureChanged();
+    if (OnPictureChange)
+        OnPictureChange(this);
 }
 
 void TImage::PictureChanged()
 {
     SetBounds(Left(), Top(), Width(), Height());  // AutoSize follows the picture's size
-    Convert();
+    ShowPictureOnScreen();
 }
 
 void TImage::Repaint()
 {
-    Convert();
+    ShowPictureOnScreen();
     Handle()->repaint();
 }
 

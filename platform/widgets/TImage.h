@@ -1,20 +1,16 @@
 // TImage: shows a picture, one screen pixel per picture pixel, hard-edged where the screen
-// scales. The pointer resting on it shows the pixel under it; its context menu (the right
-// button, or the Menu key and Shift+F10 anywhere in its window) copies and saves it.
+// scales; tells whoever listens when the picture changes and when a context menu is asked for
+// on it.
 #pragma once
 
 #include "TControl.h"
 #include "TPicture.h"
 
-#include <memory>
-
-class TPictureMenu;
-class TPixelReadout;
+#include <functional>
 
 class TImage : public TControl {
 public:
     explicit TImage(TComponent* owner);
-    ~TImage() override;
     const char* ClassName() const override { return "TImage"; }
 
     TPicture* Picture() { return &picture_; }
@@ -31,18 +27,23 @@ public:
     // which AutoSize makes the picture's own size.
     void ReadProperty(const DescProperty& property, TReader& reader) override;
 
+    // Raised whenever what the control shows changes: a new picture, a new size or format, a
+    // Repaint.
+    TNotifyEvent OnPictureChange;
+
+    // Raised when a context menu is asked for on the picture: by the right button, at the
+    // pointer, or by the keyboard, at the picture's centre; (x, y) is that point on the screen.
+    // Without a handler nothing opens.
+    std::function<void(TObject* sender, int x, int y, bool fromKeyboard)> OnContextPopup;
+
 protected:
     void ConstrainSize(int& width, int& height) const override;
 
 private:
     void PictureChanged();
-    // Turns the picture into what the screen shows.
-    void Convert();
+    // Hands the widget the picture as the screen shows it, and tells OnPictureChange.
+    void ShowPictureOnScreen();
 
     TPicture picture_;
     bool autoSize_ = false;
-    // The pixel under the pointer as a tooltip and the picture's accessible description.
-    std::unique_ptr<TPixelReadout> readout_;
-    // The context menu: copy, save, the palette, About; the window's keys for it.
-    std::unique_ptr<TPictureMenu> menu_;
 };

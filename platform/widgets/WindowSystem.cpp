@@ -37,7 +37,7 @@ struct HeldMessage {
 // Qt's message handler is a plain function, so what it needs lives here; there is one window
 // system at a time. Made once and never destroyed, like the application object: a handler
 // that runs while the process ends (Qt's own clean-up may log) never meets a destroyed one.
-struct Messages {
+struct MessageHandlerState {
     std::string title;
     TDisplayRequest request;
     QtMessageHandler passOn = nullptr;  // the handler ours stands in front of: Qt's own, as a rule
@@ -47,15 +47,15 @@ struct Messages {
     std::atomic<bool> ending{false};
 };
 
-Messages& State()
+MessageHandlerState& HandlerState()
 {
-    static Messages* const state = new Messages;
+    static MessageHandlerState* const state = new MessageHandlerState;
     return *state;
 }
 
 void PassOnHeldMessages()
 {
-    Messages& state = State();
+    MessageHandlerState& state = HandlerState();
     const std::lock_guard lock(state.lock);
     for (const HeldMessage& message : state.held) {
         const QMessageLogContext context(message.file.isNull() ? nullptr : message.file.constData(), message.line,
@@ -70,7 +70,7 @@ void PassOnHeldMessages()
 // abort) means no display could be opened.
 void WhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    Messages& state = State();
+    MessageHandlerState& state = HandlerState();
     if (type == QtFatalMsg && QGuiApplication::platformName().isEmpty()) {
         std::cerr << CannotOpenDisplayMessage(state.title, state.request) << std::endl;
         // As when the display goes later: nothing of the program's is destroyed by exit().
@@ -104,7 +104,7 @@ bool DisplayLost()
 // TApplication.h), so it is safe from inside Qt's event dispatch.
 void WhileRunning(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    Messages& state = State();
+    MessageHandlerState& state = HandlerState();
     if (state.ending)
         return;
     if (type != QtDebugMsg && type != QtInfoMsg && DisplayLost()) {
@@ -119,8 +119,11 @@ void WhileRunning(QtMsgType type, const QMessageLogContext& context, const QStri
         }
         return;
     }
-    // A warning that repeats the one just passed on is not said again: on Wayland, each of Qt's
-    // threads that meets the broken connection says so before Qt ends the process (_exit(1)).
+    // A warning that repeats the one just passed on is not said again, whatever it says: the
+    // repeat tells the user nothing new, and Qt says some warnings once for each thread or each
+    // event that meets the same fault (on Wayland, each of its threads that meets the broken
+    // connection says so before Qt ends the process with _exit(1)). Matching those warnings by
+    // their text instead would break as Qt's wording changes.
     const std::lock_guard lock(state.lock);
     if (text == state.last)
         return;
@@ -143,7 +146,7 @@ TWindowSystem::TWindowSystem(const std::string& programPath, int argc, char** ar
 {
     for (int i = 1; i < argc; ++i)
         arguments_.emplace_back(argv[i]);
-    Messages& state = State();
+    MessageHandlerState& state = HandlerState();
     state.title = title;
     state.request = TDisplayRequest::FromEnvironment(argc, argv);
     state.ending = false;
@@ -183,7 +186,7 @@ std::vector<std::string> TWindowSystem::ArgumentsLeft() const
 
 TWindowSystem::~TWindowSystem()
 {
-    qInstallMessageHandler(State().passOn);
+    qInstallMessageHandler(HandlerState().passOn);
     qtTexts_.reset();
     application_.reset();
 }
@@ -207,7 +210,7 @@ void TWindowSystem::NameMissingFonts(const QWidget& window)
         const QFontMetrics metrics(widget->font());
         for (const char32_t c : text.toUcs4())
             if (QChar::script(c) == QChar::Script_Han && !metrics.inFontUcs4(c)) {
-                std::cerr << State().title << ": no installed font has the Han characters of the window's texts, "
+                std::cerr << HandlerState().title << ": no installed font has the Han characters of the window's texts, "
                           << "which show as boxes; install the Debian package fonts-noto-cjk" << std::endl;
                 return;
             }

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "TBitmap.h"
+#include "WindowHook.h"
 
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -29,27 +29,27 @@ std::string PixelReadout(const TBitmap& bitmap, int x, int y);
 class TPixelReadout : public QObject {
 public:
     explicit TPixelReadout(TImage& image);
+    ~TPixelReadout() override;
 
     // The picture pixel shown at `position` in the image's units; nothing outside the picture.
     std::optional<QPoint> PixelAt(QPointF position) const;
 
-    // Called by the image whenever what it shows changes.
+    // Follows what the image shows (its OnPictureChange).
     void PictureChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void HookWindow();
     QPointF PositionIn(const QSinglePointEvent& event) const;
     void PointAt(QPointF position, QPoint global);
-    void Left();
+    void PointerLeft();
     void ShowTip(QPoint global);
     bool TipShown() const;
     std::string Text() const;
 
     TImage& image_;
-    QPointer<QWidget> window_;
+    TWindowHook window_;
     std::optional<QPoint> pixel_;
     std::optional<QPointF> position_;
     QPoint global_;

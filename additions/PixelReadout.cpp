@@ -30,11 +30,23 @@ QPointF TPixelReadout::PositionIn(const QSinglePointEvent& event) const
     return event.scenePosition() - QPointF(widget->mapTo(widget->window(), QPoint(0, 0)));
 }
 
-TPixelReadout::TPixelReadout(TImage& image) : image_(image)
+// Qt hands a pointer event to the widget under the position rounded to whole units, so at a
+// scale of 2 the lower half of the picture's bottom row and the right half of its last column
+// go to the window: the window's moves and tooltips count where they fall on the picture.
+TPixelReadout::TPixelReadout(TImage& image)
+    : image_(image), window_(*image.Handle(), *this, [](QWidget*, QWidget* window) {
+          if (window)
+              window->setMouseTracking(true);
+      })
 {
     image.Handle()->setMouseTracking(true);
     image.Handle()->installEventFilter(this);
-    HookWindow();
+    image.OnPictureChange = [this](TObject*) { PictureChanged(); };
+}
+
+TPixelReadout::~TPixelReadout()
+{
+    image_.OnPictureChange = nullptr;
 }
 
 std::optional<QPoint> TPixelReadout::PixelAt(QPointF position) const
@@ -75,7 +87,7 @@ void TPixelReadout::PointAt(QPointF position, QPoint global)
 {
     const std::optional<QPoint> pixel = PixelAt(position);
     if (!pixel) {
-        Left();
+        PointerLeft();
         return;
     }
     position_ = position;
@@ -100,32 +112,15 @@ void TPixelReadout::PictureChanged()
         ShowTip(global_);
 }
 
-// Qt hands a pointer event to the widget under the position rounded to whole units, so at a
-// scale of 2 the lower half of the picture's bottom row and the right half of its last column
-// go to the window: the window's moves and tooltips count where they fall on the picture.
-void TPixelReadout::HookWindow()
-{
-    QWidget* window = image_.Handle()->window();
-    if (window == window_)
-        return;
-    if (window_)
-        window_->removeEventFilter(this);
-    window_ = window == image_.Handle() ? nullptr : window;
-    if (window_) {
-        window_->setMouseTracking(true);
-        window_->installEventFilter(this);
-    }
-}
-
 bool TPixelReadout::eventFilter(QObject* watched, QEvent* event)
 {
     const bool onImage = watched == image_.Handle();
-    if (!onImage && watched != window_)
+    if (!onImage && watched != window_.Window())
         return false;
     switch (event->type()) {
     case QEvent::ParentChange:
         if (onImage)
-            HookWindow();
+            window_.Follow();
         break;
     case QEvent::Enter:
     case QEvent::MouseMove: {
@@ -134,7 +129,7 @@ bool TPixelReadout::eventFilter(QObject* watched, QEvent* event)
         if (onImage || PixelAt(at))
             PointAt(at, pointer->globalPosition().toPoint());
         else if (position_)
-            Left();
+            PointerLeft();
         break;
     }
     case QEvent::ToolTip: {
@@ -154,14 +149,14 @@ bool TPixelReadout::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Leave:
         if (onImage)
-            Left();
+            PointerLeft();
         break;
     default: break;
     }
     return false;
 }
 
-void TPixelReadout::Left()
+void TPixelReadout::PointerLeft()
 {
     position_.reset();
     if (TipShown())

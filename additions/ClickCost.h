@@ -4,13 +4,20 @@
 #include "BitmapCalls.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
+
+class TButton;
 
 struct TClickCost {
     TBitmapCalls calls;
     // On the steady clock, less the time a message box the handler opened waited for the user.
     std::chrono::nanoseconds time{0};
 };
+
+// The clock the meters and the waits read: the steady clock, unless a test holds a
+// TManualClock (seams/TManualClock.h).
+std::chrono::steady_clock::time_point CostClockNow();
 
 // Measures the calls made and the time spent from its making to Stop().
 class TCostMeter {
@@ -36,6 +43,29 @@ public:
 private:
     std::chrono::steady_clock::time_point start_;
 };
+
+// From now on each wait of the message box for the user is a TUserWait.
+void LeaveMessageWaitsOut();
+
+// Measures each click of `button` and gives what the last one cost in the button's tooltip,
+// below its hint, while it lives.
+class TClickCostWatch {
+public:
+    explicit TClickCostWatch(TButton& button);
+    ~TClickCostWatch();
+    TClickCostWatch(const TClickCostWatch&) = delete;
+    TClickCostWatch& operator=(const TClickCostWatch&) = delete;
+
+    const TButton& Button() const { return button_; }
+    const std::optional<TClickCost>& LastCost() const { return lastCost_; }
+
+private:
+    TButton& button_;
+    std::optional<TClickCost> lastCost_;
+};
+
+// What the last click of `button` cost; nothing before its first, nor while no watch measures it.
+std::optional<TClickCost> LastCost(const TButton& button);
 
 // The cost as a button's tooltip gives it, three lines:
 //   上次執行：畫布設點（SetPixel）78,385 次，掃描線（ScanLine）0 次

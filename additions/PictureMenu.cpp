@@ -22,13 +22,21 @@ TPictureMenu::TPictureMenu(TImage& image) : image_(image)
     palette_ = Action("匯出 8 位元調色盤（GIMP 調色盤）…", "ExportPalette", &TPictureMenu::ExportPalette);
     about_ = Action("關於 pixel-paths…", "About", &TPictureMenu::About);
     image.Handle()->installEventFilter(this);
-    HookWindow();
+    window_ = std::make_unique<TWindowHook>(*image.Handle(), *this, [this](QWidget* from, QWidget* to) {
+        if (from)
+            from->removeAction(save_);
+        if (to)
+            to->addAction(save_);
+    });
+    image.OnContextPopup = [this](TObject*, int x, int y, bool fromKeyboard) { Popup({x, y}, fromKeyboard); };
 }
 
 TPictureMenu::~TPictureMenu()
 {
-    if (window_)
-        window_->removeAction(save_);
+    image_.OnContextPopup = nullptr;
+    if (window_->Window())
+        window_->Window()->removeAction(save_);
+    window_.reset();
     delete open_;
 }
 
@@ -39,24 +47,6 @@ QAction* TPictureMenu::Action(const char* text, const char* name, void (TPicture
     // An error (a file that cannot be written) is shown in a message box, as a click's is.
     connect(action, &QAction::triggered, this, [this, run] { Application->Dispatch([this, run] { (this->*run)(); }); });
     return action;
-}
-
-// The window's keys reach the picture through its window: the picture takes no focus, so as
-// not to change the window's tab order.
-void TPictureMenu::HookWindow()
-{
-    QWidget* window = image_.Handle()->window();
-    if (window == window_)
-        return;
-    if (window_) {
-        window_->removeEventFilter(this);
-        window_->removeAction(save_);
-    }
-    window_ = window == image_.Handle() ? nullptr : window;
-    if (window_) {
-        window_->installEventFilter(this);
-        window_->addAction(save_);
-    }
 }
 
 void TPictureMenu::Popup(QPoint global, bool fromKeyboard)
@@ -83,17 +73,12 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
     // Only for the few events that open the menu: the window's every event passes through here.
     const auto centre = [picture] { return picture->mapToGlobal(picture->rect().center()); };
     if (watched == picture) {
-        if (event->type() == QEvent::ParentChange) {
-            HookWindow();
-        } else if (event->type() == QEvent::ContextMenu) {
-            const auto* menu = static_cast<QContextMenuEvent*>(event);
-            const bool mouse = menu->reason() == QContextMenuEvent::Mouse;
-            Popup(mouse ? menu->globalPos() : centre(), !mouse);
-            return true;
-        }
+        if (event->type() == QEvent::ParentChange && window_)
+            window_->Follow();
         return false;
     }
-    if (watched != window_)
+    QWidget* window = window_ ? window_->Window() : nullptr;
+    if (!window || watched != window)
         return false;
     if (event->type() == QEvent::ContextMenu &&
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
@@ -109,7 +94,7 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
         // Offered first to the control with the focus, so the list opens its own menu; when it
         // has none the event comes up to the window, and the branch above opens the picture's.
         QWidget* focus = QApplication::focusWidget();
-        if (focus && focus != window_ && window_->isAncestorOf(focus)) {
+        if (focus && focus != window && window->isAncestorOf(focus)) {
             const QPoint at = focus->rect().center();
             QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at), key->modifiers());
             QApplication::sendEvent(focus, &menu);

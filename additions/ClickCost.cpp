@@ -1,29 +1,80 @@
 #include "ClickCost.h"
 
+#include "Dialogs.h"
+#include "TButton.h"
+#include "seams/TManualClock.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The time every user wait so far has taken, on this thread, the one the handlers run on.
 thread_local std::chrono::nanoseconds waited{0};
 
+// The watches alive, for LastCost; the handlers and the watches live on the main thread.
+std::vector<const TClickCostWatch*>& Watches()
+{
+    static std::vector<const TClickCostWatch*> watches;
+    return watches;
+}
+
 }  // namespace
 
-TCostMeter::TCostMeter() : calls_(BitmapCallsSoFar()), start_(Clock::now()), waitedBefore_(waited) {}
+std::chrono::steady_clock::time_point CostClockNow()
+{
+    if (const TManualClock* clock = TManualClock::Active())
+        return clock->Now();
+    return std::chrono::steady_clock::now();
+}
+
+TCostMeter::TCostMeter() : calls_(BitmapCallsSoFar()), start_(CostClockNow()), waitedBefore_(waited) {}
 
 TClickCost TCostMeter::Stop() const
 {
-    const auto elapsed = Clock::now() - start_ - (waited - waitedBefore_);
+    const auto elapsed = CostClockNow() - start_ - (waited - waitedBefore_);
     return {BitmapCallsSoFar() - calls_, std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)};
 }
 
-TUserWait::TUserWait() : start_(Clock::now()) {}
+TUserWait::TUserWait() : start_(CostClockNow()) {}
 
 TUserWait::~TUserWait()
 {
-    waited += Clock::now() - start_;
+    waited += CostClockNow() - start_;
+}
+
+void LeaveMessageWaitsOut()
+{
+    SetMessageWaitHook([](const std::function<void()>& wait) {
+        const TUserWait userWait;
+        wait();
+    });
+}
+
+TClickCostWatch::TClickCostWatch(TButton& button) : button_(button)
+{
+    Watches().push_back(this);
+    button.AroundClick = [this](TButton&, const std::function<void()>& run) {
+        const TCostMeter meter;
+        run();
+        lastCost_ = meter.Stop();
+        button_.SetToolTipNote(DescribeCost(*lastCost_));
+    };
+}
+
+TClickCostWatch::~TClickCostWatch()
+{
+    button_.AroundClick = nullptr;
+    std::erase(Watches(), this);
+}
+
+std::optional<TClickCost> LastCost(const TButton& button)
+{
+    const auto& watches = Watches();
+    const auto watch = std::find_if(watches.begin(), watches.end(),
+                                    [&button](const TClickCostWatch* w) { return &w->Button() == &button; });
+    return watch == watches.end() ? std::nullopt : (*watch)->LastCost();
 }
 
 std::string GroupDigits(std::uint64_t n)

@@ -1,9 +1,13 @@
 // The picture's context menu, and the window's keys that open it.
 #pragma once
 
+#include "WindowHook.h"
+
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 
 class QAction;
 class QWidget;
@@ -27,7 +31,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void HookWindow();
     QAction* Action(const char* text, const char* name, void (TPictureMenu::*run)());
     void Copy();
     void Save();
@@ -35,10 +38,12 @@ private:
     void About();
 
     TImage& image_;
-    QPointer<QWidget> window_;
     QPointer<QMenu> open_;
     QAction* copy_;
     QAction* save_;
     QAction* palette_;
     QAction* about_;
+    // The window's keys reach the picture through its window: the picture takes no focus, so as
+    // not to change the window's tab order. Made last: it moves save_'s shortcut to the window.
+    std::unique_ptr<TWindowHook> window_;
 };
