@@ -1,6 +1,7 @@
 #include "AboutBox.h"
 
 #include "Resources.h"
+#include "Version.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

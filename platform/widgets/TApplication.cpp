@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "TForm.h"
 #include "Resources.h"
+#include "Version.h"
 #include "WindowSystem.h"
 
 #include <QApplication>
