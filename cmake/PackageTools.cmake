@@ -1,4 +1,5 @@
 # Read by cpack when it runs, before it builds a package.
+cmake_policy(SET CMP0109 NEW)  # a tool is found only where it may be run
 if(CPACK_GENERATOR STREQUAL "DEB")
     # The tools the .deb's dependencies are worked out with: without them CPack would build a
     # package that depends on none of the program's libraries.
