@@ -16,8 +16,10 @@ for needed in Xvfb:xvfb openbox:openbox xdotool:xdotool xprop:x11-utils xwininfo
     command -v "${needed%%:*}" >/dev/null ||
         { echo "${needed%%:*} is missing: install Debian's ${needed#*:} (scripts/setup.sh --tests)" >&2; exit 1; }
 done
-program=build/default/pixel-paths
-[[ -x $program ]] || scripts/build.sh
+# The program as the sources stand, built as scripts/run.sh builds it.
+cmake --preset run >/dev/null
+cmake --build --preset run >/dev/null
+program=build/run/pixel-paths
 
 started=()
 work=$(mktemp -d)
