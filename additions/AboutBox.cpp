@@ -1,6 +1,7 @@
 #include "AboutBox.h"
 
 #include "Resources.h"
+#include "Version.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -42,7 +43,7 @@ void ShowAboutBox(QWidget* parent)
     auto* portrait = Paragraph(QString::fromUtf8(
         "肖像圖片是 NASA 的人像照片，屬於公有領域，取自 Debian 的 python3-skimage 套件"
         "（skimage/data/astronaut.png，0.19.3 版），經裁切、縮放為 257 × 306 像素，人像周圍的背景淡化。"
-        "詳見隨附的 LICENSE 與 copyright 檔案。"));
+        "授權條款與肖像的出處也載於隨附的 copyright 檔案（安裝於 share/doc/pixel-paths/copyright）。"));
     portrait->setObjectName("Portrait");
     auto* licence = Paragraph(QString::fromUtf8("以 MIT 授權條款發行；條款以下列英文原文為準："));
     licence->setObjectName("Licence");

@@ -17,14 +17,22 @@ endif()
 configure_file(${data}/${APP_ID}.metainfo.xml.in ${out}/${APP_ID}.metainfo.xml @ONLY)
 configure_file(${data}/pixel-paths.1.in ${out}/pixel-paths.1 @ONLY)
 
-# gzip -n: no name or time stamp inside, so the same sources give the same bytes.
-foreach(from ${out}/pixel-paths.1 ${data}/changelog)
-    cmake_path(GET from FILENAME name)
+# gzip -n: no name or time stamp inside, so the same sources give the same bytes. Each file is
+# compressed beside its copy in the build tree (-k keeps that copy, -f overwrites an older .gz).
+find_program(GZIP gzip REQUIRED)
+configure_file(${data}/changelog ${out}/changelog COPYONLY)
+set(compressed "")
+foreach(name pixel-paths.1 changelog)
     add_custom_command(
         OUTPUT ${out}/${name}.gz
-        COMMAND gzip -9 -n -c ${from} > ${out}/${name}.gz
-        DEPENDS ${from}
+        COMMAND ${GZIP} -9 -n -k -f ${out}/${name}
+        DEPENDS ${out}/${name}
         COMMENT "Compressing ${name}"
+        VERBATIM
     )
+    list(APPEND compressed ${out}/${name}.gz)
 endforeach()
-add_custom_target(desktop_files ALL DEPENDS ${out}/pixel-paths.1.gz ${out}/changelog.gz)
+# Built with the program (it depends on them), so that whatever builds the program builds what
+# `cmake --install` and cpack copy beside it.
+add_custom_target(desktop_files ALL DEPENDS ${compressed})
+add_dependencies(pixel-paths desktop_files)

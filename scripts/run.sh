@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program (not the tests or the benchmark), and opens the
-# window. Arguments go to the program (--help, Qt's options).
+# Installs what is missing, builds the program (not the tests or the benchmark) in build/run
+# with the run preset, and opens the window. Arguments go to the program (--help, Qt's options).
+# build/run is also what the README installs and packages from; the tests' build/default is
+# never touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake --preset default -DPIXEL_PATHS_TESTS=OFF -DPIXEL_PATHS_BENCHMARKS=OFF >/dev/null
-cmake --build --preset default --target pixel-paths
-exec build/default/pixel-paths "$@"
+cmake --preset run >/dev/null
+cmake --build --preset run
+exec build/run/pixel-paths "$@"

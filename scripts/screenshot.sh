@@ -10,8 +10,16 @@ output=${1:-docs/window.png}
 scale=${2:-1}
 what=${3:-window}
 case $what in window | readout | menu | cost) ;; *) echo "unknown screenshot '$what'" >&2; exit 2 ;; esac
-program=build/default/pixel-paths
-[[ -x $program ]] || scripts/build.sh
+# Each tool with the Debian package that has it (all of them in scripts/setup.sh --tests).
+for needed in Xvfb:xvfb openbox:openbox xdotool:xdotool xprop:x11-utils xwininfo:x11-utils \
+    import:imagemagick compare:imagemagick convert:imagemagick; do
+    command -v "${needed%%:*}" >/dev/null ||
+        { echo "${needed%%:*} is missing: install Debian's ${needed#*:} (scripts/setup.sh --tests)" >&2; exit 1; }
+done
+# The program as the sources stand, built as scripts/run.sh builds it.
+cmake --preset run >/dev/null
+cmake --build --preset run >/dev/null
+program=build/run/pixel-paths
 
 started=()
 work=$(mktemp -d)
@@ -29,22 +37,24 @@ poll() {
     echo "$what did not come" >&2
     exit 1
 }
-# settled IMPORT-ARGUMENTS...: waits until two screenshots a moment apart agree.
+# settled IMPORT-ARGUMENTS...: waits until two screenshots a moment apart agree (5 s at most;
+# then it says so and the shot is taken as it is).
 settled() {
-    local previous= shot
+    local previous='' shot
     for _ in $(seq 50); do
         shot=$(import "$@" rgb:- | md5sum)
         [[ $shot == "$previous" ]] && return 0
         previous=$shot
         sleep 0.1
     done
+    echo "the screen did not settle within 5 s; taking the screenshot as it is" >&2
 }
 
 # The server picks a free display and writes its number once it listens. A white desktop, for a
 # tooltip that reaches past the window.
 exec {fd}< <(Xvfb -displayfd 1 -screen 0 $((1600 * scale))x$((1000 * scale))x24 -wr -nolisten tcp 2>/dev/null)
 started+=($!)
-read -r -t 20 number <&"$fd" || { echo "Xvfb did not start" >&2; exit 1; }
+read -r -t 20 number <&"$fd" || { echo "Xvfb (Debian's xvfb) did not start" >&2; exit 1; }
 export DISPLAY=:$number
 openbox >/dev/null 2>&1 &
 started+=($!)
@@ -66,21 +76,26 @@ fi
 info=$(xwininfo -id "$window")
 left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
 top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-at() { echo $((left + $1 * scale)) $((top + $2 * scale)); }
+# pointer X Y [XDOTOOL-COMMANDS...]: moves the pointer there, then runs the rest (click 3).
+pointer() {
+    local x=$1 y=$2
+    shift 2
+    xdotool mousemove "$((left + x * scale))" "$((top + y * scale))" "$@"
+}
 import -window root "$work/before.png"
 case $what in
 readout)  # the sitter's cheek, pixel (150, 110) of the picture
-    xdotool mousemove $(at $((8 + 150)) $((8 + 110)))
+    pointer $((8 + 150)) $((8 + 110))
     sleep 0.2
-    xdotool mousemove $(at $((8 + 151)) $((8 + 110)))
+    pointer $((8 + 151)) $((8 + 110))
     ;;
 menu)
-    xdotool mousemove $(at $((8 + 60)) $((8 + 150))) click 3
+    pointer $((8 + 60)) $((8 + 150)) click 3
     ;;
 cost)  # the 8-bit fill, then the pointer at rest on its button
-    xdotool mousemove $(at $((496 + 20)) $((160 + 12))) click 1
+    pointer $((496 + 20)) $((160 + 12)) click 1
     sleep 0.5
-    xdotool mousemove $(at $((496 + 21)) $((160 + 13)))
+    pointer $((496 + 21)) $((160 + 13))
     ;;
 esac
 # The tooltip or menu is up once the screen has changed outside the window too, or at all.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs from Debian 12 what building the program needs and is missing; with --tests, also what
-# building and running every test needs (--coverage: and measuring what they run); with --bench,
-# what the benchmark needs; with --fuzz, what the fuzz targets need. Installs nothing when everything is there. Uses sudo when not root;
-# without root or sudo, says which packages to install and exits 1.
+# Installs from Debian 12 what building the program needs and is missing; with --package, also
+# what building its .deb needs; with --tests, what building and running every test needs
+# (--coverage: and measuring what they run); with --bench, what the benchmark needs; with --fuzz,
+# what the fuzz targets need. Installs nothing when everything is there. Uses sudo when not
+# root; without root or sudo, says which packages to install and exits 1.
 set -euo pipefail
 
 # The program: compiler, build tools, Qt, the Traditional Chinese glyphs, the icon's renderer.
@@ -11,14 +12,18 @@ packages+=(qt6-translations-l10n)  # Qt's own texts (a text box's context menu) 
 packages+=(libxcb1-dev)  # tells whether the X server's connection broke
 # In a Wayland session the program speaks Wayland itself (it runs under X11 through Xwayland too).
 [[ -n ${WAYLAND_DISPLAY:-} ]] && packages+=(qt6-wayland)
+# cpack's .deb: dpkg-shlibdeps works out its libraries, file tells it which files are programs.
+package=(dpkg-dev file)
 case "${1:-}" in
+--package) packages+=("${package[@]}") ;;
 --tests | --coverage)
     packages+=(libgtest-dev libbenchmark-dev)  # the suites; the benchmark builds and smoke-runs
     packages+=(qt6-base-private-dev)           # the window tests switch accessibility on
     packages+=(xvfb xauth openbox xdotool xclip x11-utils imagemagick)  # under a real X server
     packages+=(dbus-daemon dbus-bin fcitx5 fcitx5-chewing fcitx5-frontend-qt6)  # typing Zhuyin there
     packages+=(desktop-file-utils appstream man-db)  # validating the installed files
-    packages+=(dpkg-dev file binutils lintian)       # building, reading and checking the .deb
+    packages+=("${package[@]}" binutils lintian)     # building, reading and checking the .deb
+    packages+=(shellcheck)                           # the scripts checked
     packages+=(weston qt6-wayland)                   # under a headless Wayland compositor
     packages+=(python3)                              # runs the test under the X server
     packages+=(fonts-dejavu-core)                    # Latin fonts only, for the start-up test
@@ -32,7 +37,7 @@ case "${1:-}" in
     ;;
 --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
 "") ;;
-*) echo "usage: $0 [--tests | --coverage | --bench | --fuzz]" >&2; exit 2 ;;
+*) echo "usage: $0 [--package | --tests | --coverage | --bench | --fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()

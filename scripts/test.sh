@@ -3,13 +3,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
-scripts/build.sh
-ctest --preset default -j "$(nproc)"
+
+# The scripts themselves, style notes included.
+shellcheck -S style scripts/*.sh tests/*.sh .ci/run
+
+# Configure, build and every test in build/default (the default workflow preset).
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+cmake --workflow --preset default
 
 # Each fuzz target for a few seconds over its kept regressions and seeds (scripts/fuzz.sh).
 scripts/fuzz.sh 5
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks included.
-cmake --preset asan >/dev/null
-cmake --build --preset asan
-ctest --preset asan -j "$(nproc)"
+cmake --workflow --preset asan

@@ -8,6 +8,7 @@
 #include "Resources.h"
 #include "SaveDialog.h"
 #include "ScratchFolder.h"
+#include "Version.h"
 #include "seams/TWriteFault.h"
 
 #include <QAccessible>

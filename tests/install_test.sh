@@ -19,9 +19,10 @@ grep -qx 'Exec=pixel-paths' "$prefix/share/applications/$app.desktop"
 grep -qx "Icon=$app" "$prefix/share/applications/$app.desktop"
 
 metainfo=$prefix/share/metainfo/$app.metainfo.xml
-appstreamcli validate --no-net "$metainfo" >/dev/null
+# Pedantic, and with its network checks: the metainfo names no address that does not resolve.
+appstreamcli validate --pedantic "$metainfo" >"$work/validate.log" 2>&1 || { cat "$work/validate.log"; fail "the metainfo is not valid"; }
+if grep -qE '^[EW]: ' "$work/validate.log"; then cat "$work/validate.log"; fail "the metainfo has warnings"; fi
 grep -q "<launchable type=\"desktop-id\">$app.desktop</launchable>" "$metainfo"
-grep -q '<screenshot type="default">' "$metainfo"
 grep -q '<project_license>MIT</project_license>' "$metainfo"
 version=$("$prefix/bin/pixel-paths" --version)
 grep -q "<release version=\"${version#pixel-paths }\"" "$metainfo" || fail "the metainfo's release is not $version"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the system tests: `needs TEST tool:package ...` fails the test at once, in one line,
 # when a tool it calls is missing, naming the Debian package that has it.
 needs() {

@@ -12,7 +12,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*" >&2; exit 1; }
 
-(cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null)
+# The maintainer is whoever builds the package; this one is a test's, at a name that cannot exist.
+(cd "$work" && DEBFULLNAME="pixel-paths package test" DEBEMAIL=package-test@pixel-paths.invalid \
+    cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null)
+[[ $(dpkg-deb -f "$work"/package/pixel-paths_*.deb Maintainer) == "pixel-paths package test <package-test@pixel-paths.invalid>" ]] ||
+    fail "the package's maintainer is not the one who built it"
+dpkg-deb --fsys-tarfile "$work"/package/pixel-paths_*.deb | tar -xO ./usr/share/doc/pixel-paths/changelog.gz | zcat |
+    grep -q '^ -- pixel-paths package test <package-test@pixel-paths.invalid>  ' ||
+    fail "the package's changelog does not name its maintainer"
 deb=$(ls "$work"/package/pixel-paths_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 fonts-noto-cjk qt6-translations-l10n; do

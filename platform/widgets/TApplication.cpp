@@ -4,6 +4,7 @@
 #include "EventDispatch.h"
 #include "TForm.h"
 #include "Resources.h"
+#include "Version.h"
 #include "WindowSystem.h"
 
 #include <QApplication>
