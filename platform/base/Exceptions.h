@@ -46,6 +46,11 @@ class EResNotFound : public Exception {
     using Exception::Exception;
 };
 
+// A file the user asked for could not be opened or read (missing, a folder, no permission).
+class EFOpenError : public Exception {
+    using Exception::Exception;
+};
+
 // A file the user asked for could not be created in its folder (no such folder, no permission).
 class EFCreateError : public Exception {
     using Exception::Exception;
