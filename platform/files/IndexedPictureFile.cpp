@@ -11,9 +11,10 @@
 
 namespace {
 
-// zlib's level for the pixels: on indexed pictures it gives files within a few per cent of
-// level 6 (the usual default) in about half the time.
-constexpr int kPngCompressionLevel = 3;
+// zlib's level for the pixels, with no filter: what Pillow writes by default, and within 0.2 % of
+// its size. On a 7.9-megapixel photograph's indexes level 5 took 20 % less time for a file 7 %
+// larger, level 4 60 % less for 18 % larger; the output must stay within 10 % of Pillow's.
+constexpr int kPngCompressionLevel = 6;
 
 void CheckIndexed(TPixelView pixels, std::span<const TPaletteEntry> palette)
 {

@@ -21,8 +21,9 @@ std::string_view PictureFileSuffix(TPictureFileType type);
 
 // `pixels` (8 bits a pixel, each an index into `palette`) as a PNG file: colour type 3 at 8 bits
 // a pixel, a PLTE of exactly the palette's entries in order (unused ones too), no transparency,
-// no filter, zlib at a fast level. Throws EInvalidGraphicOperation for a palette of 0 or more
-// than 256 entries, pixels not at 8 bits, an empty picture, or a pixel indexing past the palette.
+// no filter, zlib at level 6 (the size Pillow writes). Throws EInvalidGraphicOperation for a
+// palette of 0 or more than 256 entries, pixels not at 8 bits, an empty picture, or a pixel
+// indexing past the palette.
 std::vector<std::uint8_t> EncodeIndexedPng(TPixelView pixels, std::span<const TPaletteEntry> palette);
 
 // The same picture as an uncompressed 8-bit BMP whose colour table is the palette's N entries
