@@ -50,15 +50,15 @@ const std::string kUnsupported = "不是能讀的圖片格式（能讀 PNG、JPE
 const std::string kDamaged = "圖片資料損壞或不完整";
 const std::string kEmpty = "檔案是空的";
 
-std::string TooLarge(std::int64_t width, std::int64_t height)
+std::string TooLarge(std::int64_t width, std::int64_t height, const TPictureLimits& limits)
 {
     return "圖片太大：" + std::to_string(width) + " × " + std::to_string(height) + " 像素，上限是 " +
-           std::to_string(kMaxPicturePixels) + " 像素、每邊 " + std::to_string(kMaxPictureSide) + " 像素";
+           std::to_string(limits.pixels) + " 像素、每邊 " + std::to_string(limits.side) + " 像素";
 }
 
-bool Fits(std::int64_t width, std::int64_t height)
+bool Fits(std::int64_t width, std::int64_t height, const TPictureLimits& limits)
 {
-    return width <= kMaxPictureSide && height <= kMaxPictureSide && width * height <= kMaxPicturePixels;
+    return width <= limits.side && height <= limits.side && width * height <= limits.pixels;
 }
 
 // The whole file, read with the reasons a user can act on. The file is opened without waiting,
@@ -110,12 +110,12 @@ bool IsOurBmp(std::span<const std::uint8_t> bytes)
            U16(&bytes[28]) == 24 && U32(&bytes[30]) == 0;
 }
 
-TBitmap DecodeOurBmp(std::span<const std::uint8_t> bytes, const std::string& name)
+TBitmap DecodeOurBmp(std::span<const std::uint8_t> bytes, const std::string& name, const TPictureLimits& limits)
 {
     const std::int64_t width = static_cast<std::int32_t>(U32(&bytes[18]));
     const std::int64_t height = static_cast<std::int32_t>(U32(&bytes[22]));
-    if (!Fits(width, height < 0 ? -height : height))
-        throw EInvalidGraphic(OpenMessage(name, TooLarge(width, height < 0 ? -height : height)));
+    if (!Fits(width, height < 0 ? -height : height, limits))
+        throw EInvalidGraphic(OpenMessage(name, TooLarge(width, height < 0 ? -height : height, limits)));
     try {
         return ReadBmp(bytes);
     } catch (const EInvalidGraphic&) {
@@ -167,7 +167,7 @@ void CopyFlattened(const QImage& image, TBitmap& bitmap)
     }
 }
 
-TBitmap DecodeWithQt(std::span<const std::uint8_t> bytes, const std::string& name)
+TBitmap DecodeWithQt(std::span<const std::uint8_t> bytes, const std::string& name, const TPictureLimits& limits)
 {
     // The bytes stay where they are; the buffer only reads them.
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
@@ -177,19 +177,19 @@ TBitmap DecodeWithQt(std::span<const std::uint8_t> bytes, const std::string& nam
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(kMaxDecodedMegabytes);
+    reader.setAllocationLimit(limits.decodedMegabytes);
     if (!reader.canRead())
         throw EInvalidGraphic(OpenMessage(name, kUnsupported));
     const QSize size = reader.size();
-    if (size.isValid() && !Fits(size.width(), size.height()))
-        throw EInvalidGraphic(OpenMessage(name, TooLarge(size.width(), size.height())));
+    if (size.isValid() && !Fits(size.width(), size.height(), limits))
+        throw EInvalidGraphic(OpenMessage(name, TooLarge(size.width(), size.height(), limits)));
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         const bool unsupported = reader.error() == QImageReader::UnsupportedFormatError;
         throw EInvalidGraphic(OpenMessage(name, unsupported ? kUnsupported : kDamaged));
     }
-    if (!Fits(image.width(), image.height()))
-        throw EInvalidGraphic(OpenMessage(name, TooLarge(image.width(), image.height())));
+    if (!Fits(image.width(), image.height(), limits))
+        throw EInvalidGraphic(OpenMessage(name, TooLarge(image.width(), image.height(), limits)));
     TBitmap bitmap(image.width(), image.height(), pf24bit);
     CopyFlattened(image, bitmap);
     return bitmap;
@@ -308,13 +308,13 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view magic)
 
 }  // namespace
 
-TBitmap DecodePicture(std::span<const std::uint8_t> bytes, const std::string& name)
+TBitmap DecodePicture(std::span<const std::uint8_t> bytes, const std::string& name, const TPictureLimits& limits)
 {
     if (bytes.empty())
         throw EInvalidGraphic(OpenMessage(name, kEmpty));
     if (IsOurBmp(bytes))
-        return DecodeOurBmp(bytes, name);
-    return DecodeWithQt(bytes, name);
+        return DecodeOurBmp(bytes, name, limits);
+    return DecodeWithQt(bytes, name, limits);
 }
 
 TBitmap ReadPicture(const std::string& path)

@@ -31,9 +31,17 @@ inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{1} << 30;
 // another kind, too large); the message names the file and the reason in Traditional Chinese.
 TBitmap ReadPicture(const std::string& path);
 
+// The largest picture a read accepts; the defaults are the limits above. A fuzz run lowers them
+// so that every input stays quick.
+struct TPictureLimits {
+    std::int64_t pixels = kMaxPicturePixels;
+    int side = kMaxPictureSide;
+    int decodedMegabytes = kMaxDecodedMegabytes;
+};
+
 // ReadPicture on bytes already in memory; `name` is the file named in its messages. Throws
 // EInvalidGraphic as ReadPicture does.
-TBitmap DecodePicture(std::span<const std::uint8_t> bytes, const std::string& name);
+TBitmap DecodePicture(std::span<const std::uint8_t> bytes, const std::string& name, const TPictureLimits& limits = {});
 
 // The colour table of the indexed picture in `path`, its entries in order, every one of them
 // (an entry may repeat; unused entries are kept): the PLTE of an indexed PNG, the colour table
