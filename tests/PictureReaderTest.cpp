@@ -19,6 +19,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -125,6 +126,33 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ReadsAsPillowFlattensIt,
                                      c = '_';
                              return name;
                          });
+
+TEST_F(PictureFiles, ReadsOnManyThreadsAtOnce)
+{
+    // A batch reads its files side by side: the decoders' plugins load once, whichever thread
+    // comes first, and each read keeps to its own bytes.
+    const std::vector<std::string> names = {"turned.jpg", "two-frames.gif", "rgba16.png", "indexed.bmp"};
+    std::vector<Rgb> expected;
+    for (const std::string& name : names)
+        expected.push_back(Expected(Path(name)));
+    std::vector<std::string> differences(8 * names.size());
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const std::size_t n = (i + t) % names.size();
+                try {
+                    differences[t * names.size() + n] = FirstDifference(Read(ReadPicture(Path(names[n]))), expected[n]);
+                } catch (const std::exception& error) {
+                    differences[t * names.size() + n] = error.what();
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < differences.size(); ++i)
+        EXPECT_EQ(differences[i], "") << names[i % names.size()];
+}
 
 TEST_F(PictureFiles, RefusesTooLargeAPictureFromItsHeader)
 {

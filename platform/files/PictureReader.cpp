@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -82,7 +83,12 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::string (*m
     if (status.st_size > kMaxPictureFileBytes)
         throw EInvalidGraphic(message(path, "檔案太大：" + std::to_string(status.st_size) + " 位元組，上限是 " +
                                                 std::to_string(kMaxPictureFileBytes) + " 位元組"));
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(status.st_size));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources(message(path, "記憶體不足"));
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -143,7 +149,7 @@ void CopyFlattened(const QImage& image, TBitmap& bitmap)
         const int rows = std::min(kBand, image.height() - top);
         const QImage band = image.format() == plain ? image : image.copy(0, top, width, rows).convertToFormat(plain);
         if (band.isNull())
-            throw EOutOfResources("記憶體不足，無法轉換圖片");
+            throw EOutOfResources("");  // DecodePicture names the file and the reason
         const int first = image.format() == plain ? top : 0;
         for (int y = 0; y < rows; ++y) {
             std::uint8_t* out = pixels.Row(top + y);
@@ -312,9 +318,13 @@ TBitmap DecodePicture(std::span<const std::uint8_t> bytes, const std::string& na
 {
     if (bytes.empty())
         throw EInvalidGraphic(OpenMessage(name, kEmpty));
-    if (IsOurBmp(bytes))
-        return DecodeOurBmp(bytes, name, limits);
-    return DecodeWithQt(bytes, name, limits);
+    try {
+        if (IsOurBmp(bytes))
+            return DecodeOurBmp(bytes, name, limits);
+        return DecodeWithQt(bytes, name, limits);
+    } catch (const EOutOfResources&) {
+        throw EOutOfResources(OpenMessage(name, "記憶體不足"));
+    }
 }
 
 TBitmap ReadPicture(const std::string& path)

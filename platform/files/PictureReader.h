@@ -28,7 +28,8 @@ inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{1} << 30;
 // Needs no QGuiApplication and no platform plugin.
 // Throws EFOpenError when the file cannot be read (missing, a folder, no permission) and
 // EInvalidGraphic when its bytes are not a picture it reads (empty, cut short, damaged, of
-// another kind, too large); the message names the file and the reason in Traditional Chinese.
+// another kind, too large) and EOutOfResources when its storage cannot be had; the message
+// names the file and the reason in Traditional Chinese.
 TBitmap ReadPicture(const std::string& path);
 
 // The largest picture a read accepts; the defaults are the limits above. A fuzz run lowers them
