@@ -146,6 +146,9 @@ def make(folder):
     tallest = [bytes((y % 256, 0, 255 - y % 256)) for y in range(65535)]
     (folder / "tallest.png").write_bytes(png_by_hand(1, 65535, 2, 8, tallest))
     write_expected(folder / "tallest.png", 1, 65535, [(r, g, b, 255) for r, g, b in tallest])
+    wide = Image.new("RGB", (40000, 1))
+    wide.putdata([(x % 256, x // 256 % 256, 7) for x in range(40000)])
+    save("widest-bmp.bmp", wide)
     info = struct.pack("<IiiHHIIiiII", 40, 60000, 60000, 1, 24, 0, 0, 3780, 3780, 0, 0)
     (folder / "bomb.bmp").write_bytes(struct.pack("<2sIHHI", b"BM", 1000, 0, 0, 54) + info + b"\0" * 946)
 
