@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,6 +219,33 @@ TEST_F(PictureFiles, RefusesEveryBadFileNamingItAndWhy)
         else
             ExpectThrowSaying<EInvalidGraphic>([&] { ReadPicture(c.path); }, message);
     }
+}
+
+TEST_F(PictureFiles, QuietDecodersSayNothingOnStandardError)
+{
+    ScratchFolder scratch("pixel-paths-quiet");
+    // A PNG whose text chunk fails its checksum reads, with a remark; a JPEG cut short does not.
+    std::string png = Slurp(Path("rgb.png"));
+    png.insert(33, std::string("\0\0\0\5tEXta\0bcd\0\0\0\0", 17));
+    const std::string jpeg = Slurp(Path("turned.jpg"));
+    const std::string remarked = (scratch / "remarked.png").string();
+    const std::string cut = (scratch / "cut.jpg").string();
+    std::ofstream(remarked, std::ios::binary) << png;
+    std::ofstream(cut, std::ios::binary) << jpeg.substr(0, jpeg.size() / 2);
+    auto stderrOfReading = [&] {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadPicture(remarked).Width(), 7);
+        EXPECT_THROW(ReadPicture(cut), EInvalidGraphic);
+        return testing::internal::GetCapturedStderr();
+    };
+    const std::string before = stderrOfReading();
+    EXPECT_NE(before.find("libpng warning: tEXt: CRC error"), std::string::npos) << before;
+    EXPECT_NE(before.find("JPEG"), std::string::npos) << before;
+    QuietPictureDecoders();
+    EXPECT_EQ(stderrOfReading(), "");
+    testing::internal::CaptureStderr();
+    qWarning("a message of the program's own");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("a message of the program's own"), std::string::npos);
 }
 
 std::string TableText(const std::vector<TPaletteEntry>& table)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <QtGlobal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,8 +16,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -354,4 +358,29 @@ std::vector<TPaletteEntry> DecodeColorTable(std::span<const std::uint8_t> bytes,
 std::vector<TPaletteEntry> ReadColorTable(const std::string& path)
 {
     return DecodeColorTable(ReadWholeFile(path, TableMessage), path);
+}
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// Qt's image readers speak in the category qt.gui.imageio and its subcategories (libpng's
+// warnings pass through it too).
+void DropDecoderRemarks(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const std::string_view category = context.category ? context.category : "";
+    if (type != QtFatalMsg && category.starts_with("qt.gui.imageio"))
+        return;
+    if (previousHandler)  // Qt's own default handler when no other was installed
+        previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+}  // namespace
+
+void QuietPictureDecoders()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { previousHandler = qInstallMessageHandler(DropDecoderRemarks); });
 }

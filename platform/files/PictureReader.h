@@ -53,3 +53,11 @@ std::vector<TPaletteEntry> ReadColorTable(const std::string& path);
 
 // ReadColorTable on bytes already in memory; `name` is the file named in its messages.
 std::vector<TPaletteEntry> DecodeColorTable(std::span<const std::uint8_t> bytes, const std::string& name);
+
+// From now on, the remarks Qt's image readers make on standard error ("libpng warning: iCCP:
+// known incorrect sRGB profile", a JPEG's "Premature end of JPEG file") are dropped; every other
+// message of the process goes where it went before. The errors reading throws say what went
+// wrong; a command line that prints only errors calls this once, before reading. One line stays:
+// libpng itself writes "libpng error: ..." for a damaged PNG, past Qt. Safe to call more than
+// once, from any thread.
+void QuietPictureDecoders();
