@@ -24,6 +24,7 @@ case "${1:-}" in
     packages+=(python3)                              # runs the test under the X server
     packages+=(fonts-dejavu-core)                    # Latin fonts only, for the start-up test
     packages+=(python3-pil)                          # makes pictures to read; reads back the ones saved
+    packages+=(qt6-image-formats-plugins)            # the WebP and TIFF pictures the reader takes
     packages+=(clang-14 libclang-rt-14-dev)          # libFuzzer and clang's sanitizer runtimes
     [[ $1 == --coverage ]] && packages+=(gcovr)
     ;;

@@ -115,12 +115,14 @@ TEST_P(ReadsAsPillowFlattensIt, EveryPixel)
 
 // PNG at 8 and 16 bits a channel, grey, indexed, with alpha; JPEG turned by its Exif
 // orientation; both BMP layouts our reader takes and two it leaves to Qt; GIF's first frame;
-// the tallest picture the limits allow; a BMP wider than 32768.
+// the tallest picture the limits allow; a BMP wider than 32768; WebP and TIFF through Qt's
+// image-format plugins (Debian's qt6-image-formats-plugins).
 INSTANTIATE_TEST_SUITE_P(Pictures, ReadsAsPillowFlattensIt,
                          testing::Values("rgb.png", "rgba.png", "grey.png", "grey-alpha.png", "rgb16.png",
                                          "rgba16.png", "grey16.png", "indexed.png", "indexed-transparent.png",
                                          "turned.jpg", "bottom-up.bmp", "top-down.bmp", "indexed.bmp", "grey.bmp",
-                                         "two-frames.gif", "tallest.png", "widest-bmp.bmp"),
+                                         "two-frames.gif", "tallest.png", "widest-bmp.bmp", "lossless.webp",
+                                         "rgba.tiff", "grey16.tiff"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)

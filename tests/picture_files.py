@@ -116,6 +116,12 @@ def make(folder):
     save("indexed.bmp", indexed)
     save("grey.bmp", rgb.convert("L"))
 
+    # With Qt's image-format plugins: lossless WebP with alpha, and TIFF at 8 and 16 bits.
+    save("lossless.webp", rgba, lossless=True, exact=True)
+    save("rgba.tiff", rgba)
+    Image.frombytes("I;16", (W, H), b"".join(struct.pack("<H", v) for v in grey16)).save(folder / "grey16.tiff")
+    write_expected(folder / "grey16.tiff", W, H, [(to8(v),) * 3 + (255,) for v in grey16])
+
     # A JPEG of flat 8 x 8 blocks stored 32 x 16, with Exif orientation 6 (turned a quarter
     # clockwise to show): shown 16 x 32. Pillow decodes it with the same libjpeg.
     blocks = Image.new("RGB", (32, 16))
