@@ -203,6 +203,7 @@ TEST_F(PictureFiles, RefusesEveryBadFileNamingItAndWhy)
         {write("empty.png", ""), false, "檔案是空的"},
         {write("cut.png", png.substr(0, png.size() - 20)), false, "圖片資料損壞或不完整"},
         {write("cut.jpg", jpeg.substr(0, jpeg.size() / 2)), false, "圖片資料損壞或不完整"},
+        {write("end-cut.jpg", jpeg.substr(0, jpeg.size() - 4)), false, "圖片資料損壞或不完整"},
         {write("corrupt.png", corrupt), false, "圖片資料損壞或不完整"},
         {write("cut.bmp", bmp.substr(0, bmp.size() - 1)), false, "BMP 檔案損壞或不完整"},
         {write("words.png", "GIMP Palette\n0 0 0\n"), false, "不是能讀的圖片格式"},

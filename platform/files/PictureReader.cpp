@@ -177,6 +177,25 @@ void CopyFlattened(const QImage& image, TBitmap& bitmap)
     }
 }
 
+// Whether a JPEG stream ends: its last scan (FF DA) is followed by the end-of-image marker (FF
+// D9). Neither pair can occur inside the coded data, where a coded FF is followed by 00. The
+// JPEG reader fills a picture cut short with grey and calls it read; this tells it apart.
+bool JpegIsWhole(std::span<const std::uint8_t> bytes)
+{
+    std::size_t scan = std::string_view::npos;
+    for (std::size_t i = bytes.size() - 1; i-- > 0;)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) {
+            scan = i;
+            break;
+        }
+    if (scan == std::string_view::npos)
+        return false;
+    for (std::size_t i = scan + 2; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xD9)
+            return true;
+    return false;
+}
+
 TBitmap DecodeWithQt(std::span<const std::uint8_t> bytes, const std::string& name, const TPictureLimits& limits)
 {
     // The bytes stay where they are; the buffer only reads them.
@@ -190,6 +209,7 @@ TBitmap DecodeWithQt(std::span<const std::uint8_t> bytes, const std::string& nam
     reader.setAllocationLimit(limits.decodedMegabytes);
     if (!reader.canRead())
         throw EInvalidGraphic(OpenMessage(name, kUnsupported));
+    const bool jpeg = reader.format() == "jpeg";  // known once the reader has looked, gone after the read
     const QSize size = reader.size();
     if (size.isValid() && !Fits(size.width(), size.height(), limits))
         throw EInvalidGraphic(OpenMessage(name, TooLarge(size.width(), size.height(), limits)));
@@ -200,6 +220,8 @@ TBitmap DecodeWithQt(std::span<const std::uint8_t> bytes, const std::string& nam
     }
     if (!Fits(image.width(), image.height(), limits))
         throw EInvalidGraphic(OpenMessage(name, TooLarge(image.width(), image.height(), limits)));
+    if (jpeg && !JpegIsWhole(bytes))
+        throw EInvalidGraphic(OpenMessage(name, kDamaged));
     TBitmap bitmap(image.width(), image.height(), pf24bit);
     CopyFlattened(image, bitmap);
     return bitmap;
