@@ -2,6 +2,7 @@
 // files, each through the desktop's standard save dialog.
 #pragma once
 
+#include "IndexedPictureFile.h"
 #include "Palette.h"
 #include "TBitmap.h"
 
@@ -14,8 +15,6 @@
 #include <vector>
 
 class QWidget;
-
-enum class TPictureFileType { Bmp, Png };
 
 // The picture as a PNG file at its own pixel format: 8-bit indexed with its 256-entry palette,
 // or 24-bit RGB.

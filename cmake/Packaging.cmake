@@ -45,14 +45,15 @@ on a tie. The window is in Traditional Chinese.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # The Qt and C++ libraries come from dpkg-shlibdeps; the glyphs, Qt's Traditional Chinese texts
-# and the Wayland platform do not show up as linked libraries.
+# and the Wayland platform do not show up as linked libraries, nor Qt's readers of WebP and TIFF,
+# which are plugins loaded when a picture needs them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Without dpkg-shlibdeps (or file, which tells CPack what the program is) CPack would build a
 # package that depends on none of the libraries; this stops it first.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageTools.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/SignChangelog.cmake)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-image-formats-plugins")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

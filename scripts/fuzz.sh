@@ -3,16 +3,16 @@
 # runs each for the given seconds (default 60): first over its kept regression inputs, then
 # fuzzing from its seed corpus in fuzz/corpus/. Inputs that find new paths are kept in
 # build/fuzz/corpus/, a failing input in build/fuzz/findings/; the full log in build/fuzz/*.log.
-# Usage: scripts/fuzz.sh [seconds [target...]]   targets: bmp description format
+# Usage: scripts/fuzz.sh [seconds [target...]]   targets: bmp description format picture
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(bmp description format)
-declare -A programs=([bmp]=BmpFuzzer [description]=DescriptionFuzzer [format]=FormatFuzzer)
+((${#targets[@]})) || targets=(bmp description format picture)
+declare -A programs=([bmp]=BmpFuzzer [description]=DescriptionFuzzer [format]=FormatFuzzer [picture]=PictureFuzzer)
 for target in "${targets[@]}"; do
-    [[ -n ${programs[$target]:-} ]] || { echo "no fuzz target '$target': bmp, description or format" >&2; exit 2; }
+    [[ -n ${programs[$target]:-} ]] || { echo "no fuzz target '$target': bmp, description, format or picture" >&2; exit 2; }
 done
 
 scripts/setup.sh --fuzz

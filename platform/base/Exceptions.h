@@ -46,6 +46,11 @@ class EResNotFound : public Exception {
     using Exception::Exception;
 };
 
+// A file the user asked for could not be opened or read (missing, a folder, no permission).
+class EFOpenError : public Exception {
+    using Exception::Exception;
+};
+
 // A file the user asked for could not be created in its folder, or may not be replaced (no such
 // folder, no permission for the folder or the file, a link to nothing); nothing was changed.
 class EFCreateError : public Exception {

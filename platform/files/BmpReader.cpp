@@ -9,9 +9,10 @@ namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
-// Larger pictures are refused before any storage is asked for: no BMP this program reads comes
-// near, and it keeps a damaged header from asking for gigabytes.
-constexpr std::int64_t kMaxSide = 32768;
+// Larger pictures are refused before any storage is asked for; the side the picture reader
+// allows. A damaged header cannot ask for gigabytes either: the pixels must lie within the file
+// before the bitmap is made.
+constexpr std::int64_t kMaxSide = 65535;
 
 std::uint32_t U32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
