@@ -24,6 +24,7 @@ case "${1:-}" in
     packages+=(fonts-dejavu-core)                    # Latin fonts only, for the start-up test
     packages+=(python3-pil)                          # reads back the pictures and palettes saved
     packages+=(clang-14 libclang-rt-14-dev)          # libFuzzer and clang's sanitizer runtimes
+    packages+=(clang-format-14 clang-tidy-14)        # the format check and the linter
     [[ $1 == --coverage ]] && packages+=(gcovr)
     ;;
 --bench)

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
+# The code's format (.clang-format); scripts/format.sh rewrites the files this names.
+scripts/format.sh --check
 scripts/build.sh
 ctest --preset default -j "$(nproc)"
 
