@@ -11,6 +11,11 @@ ctest --preset default -j "$(nproc)"
 # Each fuzz target for a few seconds over its kept regressions and seeds (scripts/fuzz.sh).
 scripts/fuzz.sh 5
 
+# The linter (.clang-tidy) over what build/default and build/fuzz compiled, when it is installed.
+if command -v clang-tidy-14 >/dev/null; then
+    scripts/tidy.sh
+fi
+
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks included.
 cmake --preset asan >/dev/null
 cmake --build --preset asan
