@@ -244,8 +244,9 @@ bool ProbeRound(Figures& figures, int starts)
         const std::string m = mode;
         if (m != "first")
             figures.Add("startup/" + m, child.secondsToFirstLine);
+        const std::string probe = "probe/" + m + "/";
         for (const auto& [key, value] : Values(child.output))
-            figures.Add("probe/" + m + "/" + key, value);
+            figures.Add(probe + key, value);
     }
     return all;
 }
