@@ -31,7 +31,11 @@ std::string Reason(int error)
     case ENAMETOOLONG: return "檔名或路徑太長";
     case EFBIG: return "檔案太大";
     case EIO: return "磁碟讀寫錯誤";
-    default: return std::string(std::strerror(error)) + "（錯誤碼 " + std::to_string(error) + "）";
+    default: {
+        // The GNU strerror_r, unlike strerror, shares no buffer with other threads.
+        char text[256];
+        return std::string(strerror_r(error, text, sizeof text)) + "（錯誤碼 " + std::to_string(error) + "）";
+    }
     }
 }
 
