@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,8 +139,8 @@ double SmallestDevicePixelRatio()
 
 }  // namespace
 
-TWindowSystem::TWindowSystem(const std::string& programPath, int argc, char** argv, const std::string& title)
-    : programPath_(programPath)
+TWindowSystem::TWindowSystem(std::string programPath, int argc, char** argv, const std::string& title)
+    : programPath_(std::move(programPath))
 {
     for (int i = 1; i < argc; ++i)
         arguments_.emplace_back(argv[i]);
