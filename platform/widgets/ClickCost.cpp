@@ -7,6 +7,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The time every user wait so far has taken, on this thread, the one the handlers run on.
+// NOLINTNEXTLINE(cert-err58-cpp): a duration made from an integer cannot throw.
 thread_local std::chrono::nanoseconds waited{0};
 
 }  // namespace

@@ -49,6 +49,7 @@ TApplication* MakeTheApplication()
     return new TApplication;
 }
 
+// NOLINTNEXTLINE(cert-err58-cpp): it must exist before main; if it cannot be made, nothing can run.
 TApplication* const Application = MakeTheApplication();
 
 void TApplication::Initialize()

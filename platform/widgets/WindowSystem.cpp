@@ -75,6 +75,7 @@ void WhileStarting(QtMsgType type, const QMessageLogContext& context, const QStr
     if (type == QtFatalMsg && QGuiApplication::platformName().isEmpty()) {
         std::cerr << CannotOpenDisplayMessage(state.title, state.request) << std::endl;
         // As when the display goes later: nothing of the program's is destroyed by exit().
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): Qt starts on the main thread, before any other.
         std::exit(1);
     }
     if (type == QtFatalMsg) {
@@ -116,6 +117,7 @@ void WhileRunning(QtMsgType type, const QMessageLogContext& context, const QStri
             if (state.request.display && !state.request.display->empty())
                 std::cerr << " (X server " << *state.request.display << ")";
             std::cerr << std::endl;
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main thread gets here, and only once.
             std::exit(1);
         }
         return;
