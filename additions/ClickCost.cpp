@@ -11,6 +11,7 @@
 namespace {
 
 // The time every user wait so far has taken, on this thread, the one the handlers run on.
+// NOLINTNEXTLINE(cert-err58-cpp): a duration made from an integer cannot throw.
 thread_local std::chrono::nanoseconds waited{0};
 
 // The watches alive, for LastCost; the handlers and the watches live on the main thread.

@@ -174,6 +174,7 @@ Child RunChild(std::vector<std::string> args, const std::string& input = {})
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -244,8 +245,9 @@ bool ProbeRound(Figures& figures, int starts)
         const std::string m = mode;
         if (m != "first")
             figures.Add("startup/" + m, child.secondsToFirstLine);
+        const std::string probe = "probe/" + m + "/";
         for (const auto& [key, value] : Values(child.output))
-            figures.Add("probe/" + m + "/" + key, value);
+            figures.Add(probe + key, value);
     }
     return all;
 }

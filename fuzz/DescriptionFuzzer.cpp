@@ -10,6 +10,7 @@
 
 namespace {
 
+// NOLINTNEXTLINE(cert-err58-cpp): made before main; a fuzzer that cannot allocate it cannot run.
 const std::string kSource = "Fuzz.window";
 
 std::string Quoted(const std::string& text)

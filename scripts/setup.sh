@@ -31,6 +31,7 @@ case "${1:-}" in
     packages+=(python3-pil)                          # makes pictures to read; reads back the ones saved
     packages+=(qt6-image-formats-plugins)            # the WebP and TIFF pictures the reader takes
     packages+=(clang-14 libclang-rt-14-dev)          # libFuzzer and clang's sanitizer runtimes
+    packages+=(clang-format-14 clang-tidy-14)        # the format check and the linter
     [[ $1 == --coverage ]] && packages+=(gcovr)
     ;;
 --bench)

@@ -66,7 +66,7 @@ TEST(BitmapLayout, AScanLineOrAPixelOutsideThePictureIsAnError)
     ExpectThrowSaying<EInvalidGraphicOperation>([] { TBitmap(-1, 2); }, "-1 x 2");
     ExpectThrowSaying<EOutOfResources>([] { TBitmap(INT_MAX, INT_MAX); }, "is too large");
     for (auto [x, y] : {std::pair{-1, 0}, {5, 0}, {0, -1}, {0, 3}})
-        ExpectThrowSaying<EInvalidGraphicOperation>([&] { bitmap.PixelColor(x, y); },
+        ExpectThrowSaying<EInvalidGraphicOperation>([&, x = x, y = y] { bitmap.PixelColor(x, y); },
                                                     "(" + std::to_string(x) + "," + std::to_string(y) + ") is outside");
     for (int index : {-1, 256})
         ExpectThrowSaying<EInvalidGraphicOperation>([&] { bitmap.PaletteColor(index); },

@@ -82,7 +82,8 @@ TEST(BmpWriter, ReadsBackThroughTheReaderAsTheSamePicture)
 TEST(BmpWriter, RefusesAPictureWithNoPixels)
 {
     for (auto [w, h] : {std::pair{0, 0}, {0, 3}, {3, 0}})
-        ExpectThrowSaying<EInvalidGraphicOperation>([&] { WriteBmp(TBitmap(w, h)); }, "cannot be written as a BMP");
+        ExpectThrowSaying<EInvalidGraphicOperation>([w = w, h = h] { WriteBmp(TBitmap(w, h)); },
+                                                    "cannot be written as a BMP");
 }
 
 TEST(GimpPalette, ListsEachEntryOnItsLineNamedByItsPosition)

@@ -124,6 +124,7 @@ protected:
     // The accessible that last got the focus, and its name then.
     static const Told* LastFocus()
     {
+        // NOLINTNEXTLINE(modernize-loop-convert): std::views::reverse fails under clang 14 with GCC 12's <ranges>.
         for (auto it = told().rbegin(); it != told().rend(); ++it)
             if (it->type == QAccessible::Focus)
                 return &*it;

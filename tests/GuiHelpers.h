@@ -15,6 +15,7 @@ inline QRgb ToQRgb(TColor color) { return qRgb(GetRValue(color), GetGValue(color
 inline std::vector<std::string> LinesOf(TMemo& memo)
 {
     std::vector<std::string> lines;
+    lines.reserve(memo.Lines()->Count());
     for (int i = 0; i < memo.Lines()->Count(); ++i)
         lines.push_back(memo.Lines()->Strings(i));
     return lines;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
+#include <stdlib.h>  // NOLINT(modernize-deprecated-headers): POSIX declares mkdtemp here, not in <cstdlib>
 
 #include <algorithm>
 #include <filesystem>

@@ -100,7 +100,7 @@ std::vector<Rgb> StoredPixels()
         throw std::runtime_error("the stored picture is not a plain 257 x 306 BMP at 24 bits");
     const int stride = (3 * W + 3) / 4 * 4;
     const int offset = le32(10);
-    if (bytes.size() < std::size_t(offset + stride * H))
+    if (bytes.size() < std::size_t(offset) + std::size_t(stride) * H)
         throw std::runtime_error("the stored picture is cut short");
     std::vector<Rgb> pixels(W * H);
     for (int y = 0; y < H; ++y)
@@ -520,8 +520,10 @@ std::vector<Step> Shrink(std::vector<Step> steps, const Tamper& tamper, int budg
 {
     for (std::size_t chunk = steps.size() / 2; chunk >= 1 && budget > 0; chunk /= 2) {
         for (std::size_t at = 0; at < steps.size() && budget > 0; --budget) {
-            std::vector<Step> shorter(steps.begin(), steps.begin() + at);
-            shorter.insert(shorter.end(), steps.begin() + std::min(at + chunk, steps.size()), steps.end());
+            const auto begin = steps.begin();
+            std::vector<Step> shorter(begin, begin + static_cast<std::ptrdiff_t>(at));
+            shorter.insert(shorter.end(), begin + static_cast<std::ptrdiff_t>(std::min(at + chunk, steps.size())),
+                           steps.end());
             const Outcome outcome = shorter.empty() ? Outcome{} : Replay(shorter, tamper);
             if (outcome.failedAt >= 0)
                 steps.assign(shorter.begin(), shorter.begin() + outcome.failedAt + 1);

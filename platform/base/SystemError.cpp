@@ -30,5 +30,9 @@ const char* Text(int error)
 std::string SystemErrorText(int error)
 {
     const char* text = Text(error);
-    return std::string(text ? text : std::strerror(error)) + "（錯誤碼 " + std::to_string(error) + "）";
+    // The GNU strerror_r, unlike strerror, shares no buffer with other threads.
+    char system[256];
+    if (!text)
+        text = strerror_r(error, system, sizeof system);
+    return std::string(text) + "（錯誤碼 " + std::to_string(error) + "）";
 }

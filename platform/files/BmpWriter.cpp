@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
-constexpr std::size_t kPaletteSize = 256 * 4;
+constexpr std::size_t kPaletteSize = std::size_t{256} * 4;
 // 96 dots per inch, what screens are taken to have and what the stored portrait says.
 constexpr std::uint32_t kPixelsPerMetre = 3780;
 

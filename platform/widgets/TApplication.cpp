@@ -51,6 +51,7 @@ TApplication* MakeTheApplication()
     return new TApplication;
 }
 
+// NOLINTNEXTLINE(cert-err58-cpp): it must exist before main; if it cannot be made, nothing can run.
 TApplication* const Application = MakeTheApplication();
 
 // The controls run their handlers through Dispatch without knowing the application.

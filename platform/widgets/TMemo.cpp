@@ -33,7 +33,7 @@ protected:
             if (tab && key->modifiers() & Qt::ControlModifier) {
                 const bool back = key->key() == Qt::Key_Backtab || key->modifiers() & Qt::ShiftModifier;
                 // The text edit's own version refuses while it takes Tab as a character.
-                QWidget::focusNextPrevChild(!back);
+                QWidget::focusNextPrevChild(!back);  // NOLINT(bugprone-parent-virtual-call): so skipped on purpose
                 return true;
             }
         }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,6 +75,7 @@ void WhileStarting(QtMsgType type, const QMessageLogContext& context, const QStr
     if (type == QtFatalMsg && QGuiApplication::platformName().isEmpty()) {
         std::cerr << CannotOpenDisplayMessage(state.title, state.request) << std::endl;
         // As when the display goes later: nothing of the program's is destroyed by exit().
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): Qt starts on the main thread, before any other.
         std::exit(1);
     }
     if (type == QtFatalMsg) {
@@ -115,6 +117,7 @@ void WhileRunning(QtMsgType type, const QMessageLogContext& context, const QStri
             if (state.request.display && !state.request.display->empty())
                 std::cerr << " (X server " << *state.request.display << ")";
             std::cerr << std::endl;
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main thread gets here, and only once.
             std::exit(1);
         }
         return;
@@ -141,8 +144,8 @@ double SmallestDevicePixelRatio()
 
 }  // namespace
 
-TWindowSystem::TWindowSystem(const std::string& programPath, int argc, char** argv, const std::string& title)
-    : programPath_(programPath)
+TWindowSystem::TWindowSystem(std::string programPath, int argc, char** argv, const std::string& title)
+    : programPath_(std::move(programPath))
 {
     for (int i = 1; i < argc; ++i)
         arguments_.emplace_back(argv[i]);

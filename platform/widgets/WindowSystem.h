@@ -19,7 +19,7 @@ public:
     // has been made yet. On a screen whose device pixel ratio is below 1, where Qt draws a
     // window's controls out of place, Qt starts again with its scale raised to 1, saying so once.
     // Lines beginning with `title` are the program's own.
-    TWindowSystem(const std::string& programPath, int argc, char** argv, const std::string& title);
+    TWindowSystem(std::string programPath, int argc, char** argv, const std::string& title);
     // Qt goes; Qt's messages go where they went before.
     ~TWindowSystem();
     TWindowSystem(const TWindowSystem&) = delete;

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -145,7 +146,7 @@ constexpr TInterleave kInterleave = MakeInterleave();
         for (int c = 0; c < 3; ++c)
             channel[c] = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(table[c][0], indexes, table[c][1]),
                                                 _mm512_permutex2var_epi8(table[c][2], indexes, table[c][3]));
-        for (int k = 0; k < 3; ++k) {
+        for (std::ptrdiff_t k = 0; k < 3; ++k) {
             const __m512i blueAndGreen = _mm512_permutex2var_epi8(channel[0], blueGreen[k], channel[1]);
             _mm512_storeu_si512(to + 64 * k,
                                 _mm512_mask_permutexvar_epi8(blueAndGreen, kInterleave.redMask[k], red[k], channel[2]));
@@ -162,7 +163,7 @@ constexpr TInterleave kInterleave = MakeInterleave();
 {
     __m512i table[3][4];
     for (int c = 0; c < 3; ++c)
-        for (int q = 0; q < 4; ++q)
+        for (std::ptrdiff_t q = 0; q < 4; ++q)
             table[c][q] = _mm512_loadu_si512(tables.channel[c] + 64 * q);
     __m512i blueGreen[3], red[3];
     for (int k = 0; k < 3; ++k) {

@@ -21,7 +21,7 @@ void AdviseHugePages(void* block, std::size_t bytes)
     const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
     if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+        madvise(static_cast<char*>(block) + (first - start), end - first, MADV_HUGEPAGE);
 }
 
 }  // namespace
