@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Palette.h"
-#include "TBitmap.h"
+#include "PixelView.h"
 
 #include <cstddef>
 #include <cstdint>
