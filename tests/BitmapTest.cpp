@@ -1,6 +1,7 @@
 #include "Expect.h"
 #include "PixelHelpers.h"
 #include "Exceptions.h"
+#include "TPicture.h"
 #include "seams/TStorageFault.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,69 @@ TEST(Bitmap, ACopyHasItsOwnPixelsAndNoListener)
     EXPECT_EQ(original.PixelColor(0, 0), Gradient(0, 0));
     EXPECT_EQ(original.PixelFormat(), pf24bit);
     EXPECT_EQ(changes, 0);
+}
+
+// Every storage byte unlike its neighbours, padding included, so a copy that drops, shifts or
+// clears any of them shows.
+TBitmap Patterned(int width, int height, TPixelFormat format)
+{
+    TBitmap bitmap(width, height, format);
+    const TMutablePixelView pixels = bitmap.Pixels();
+    for (std::size_t i = 0; i < pixels.ByteCount(); ++i)
+        pixels.Bits()[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    return bitmap;
+}
+
+void ExpectSamePicture(const TBitmap& actual, const TBitmap& expected)
+{
+    EXPECT_EQ(actual.Width(), expected.Width());
+    EXPECT_EQ(actual.Height(), expected.Height());
+    EXPECT_EQ(actual.PixelFormat(), expected.PixelFormat());
+    EXPECT_EQ(actual.Stride(), expected.Stride());
+    EXPECT_EQ(StorageOf(actual), StorageOf(expected));
+}
+
+TEST(Bitmap, ACopyMadeOrAssignedHoldsEveryStorageByteOfItsOwn)
+{
+    for (const TPixelFormat format : {pf24bit, pf8bit})
+        for (const int width : {0, 1, 3, 5, 7, 257}) {
+            SCOPED_TRACE(std::to_string(width) + " at " + std::to_string(BitsPerPixel(format)) + " bits");
+            const TBitmap original = Patterned(width, 3, format);
+            const TBitmap copy = original;
+            ExpectSamePicture(copy, original);
+            if (width > 0) {
+                EXPECT_NE(copy.Pixels().Bits(), original.Pixels().Bits());
+            }
+
+            int changes = 0;
+            TBitmap assigned(2, 9, format == pf8bit ? pf24bit : pf8bit);
+            assigned.OnChange.Set([&changes] { ++changes; });
+            assigned = original;
+            ExpectSamePicture(assigned, original);
+            assigned.SetPixelFormat(format == pf8bit ? pf24bit : pf8bit);  // it kept its listener
+            EXPECT_EQ(changes, 1);
+        }
+}
+
+TEST(Bitmap, AMoveTakesThePixelsAndLeavesAnEmptyPicture)
+{
+    const TBitmap expected = Patterned(5, 3, pf8bit);
+    TBitmap from = expected;
+    const std::uint8_t* bits = from.Pixels().Bits();
+    TBitmap moved = std::move(from);
+    ExpectSamePicture(moved, expected);
+    EXPECT_EQ(moved.Pixels().Bits(), bits);
+    ExpectSamePicture(from, TBitmap());
+
+    // The picture keeps its listener and tells it once.
+    int changes = 0;
+    TPicture picture;
+    picture.Bitmap()->OnChange.Set([&changes] { ++changes; });
+    picture.Assign(std::move(moved));
+    EXPECT_EQ(changes, 1);
+    ExpectSamePicture(*picture.Bitmap(), expected);
+    EXPECT_EQ(picture.Bitmap()->Pixels().Bits(), bits);
+    ExpectSamePicture(moved, TBitmap());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -17,14 +18,15 @@ using TStorage = std::vector<std::uint8_t, TPixelStorageAllocator<std::uint8_t>>
 // The palette never changes, so the change to 24 bits reads tables made at compile time.
 constexpr TColourTables kHalftoneColours(kHalftonePalette);
 
-// Storage for `height` rows of `stride` bytes, not initialised. Throws EOutOfResources.
-TStorage AllocateRows(std::size_t stride, int height)
+// Storage for `height` rows of `stride` bytes, not initialised. Throws EOutOfResources. The
+// storage fault seam counts every request but a copy's.
+TStorage AllocateRows(std::size_t stride, int height, bool forCopy = false)
 {
     if (height > 0 && stride > std::numeric_limits<std::size_t>::max() / 2 / height)
         throw EOutOfResources("A picture of " + std::to_string(height) + " rows of " +
                               std::to_string(stride) + " bytes is too large");
     try {
-        if (TStorageFault::Refuses())
+        if (!forCopy && TStorageFault::Refuses())
             throw std::bad_alloc();
         return TStorage(stride * height);
     } catch (const std::bad_alloc&) {
@@ -51,6 +53,44 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format)
     height_ = height;
     format_ = format;
     stride_ = stride;
+}
+
+// One block and one memcpy: copying the vector would construct its elements one by one, since
+// the storage's allocator has a construct of its own.
+TBitmap::TBitmap(const TBitmap& other)
+    : width_(other.width_), height_(other.height_), format_(other.format_), stride_(other.stride_),
+      bits_(AllocateRows(other.stride_, other.height_, /*forCopy=*/true)), matched_(other.matched_)
+{
+    if (!bits_.empty())
+        std::memcpy(bits_.data(), other.bits_.data(), bits_.size());
+}
+
+TBitmap::TBitmap(TBitmap&& other) noexcept { SwapPixels(other); }
+
+TBitmap& TBitmap::operator=(const TBitmap& other)
+{
+    if (this != &other) {
+        TBitmap copy(other);
+        SwapPixels(copy);
+    }
+    return *this;
+}
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept
+{
+    TBitmap taken(std::move(other));
+    SwapPixels(taken);
+    return *this;
+}
+
+void TBitmap::SwapPixels(TBitmap& other) noexcept
+{
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(format_, other.format_);
+    std::swap(stride_, other.stride_);
+    bits_.swap(other.bits_);
+    std::swap(matched_, other.matched_);
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format)

@@ -54,6 +54,15 @@ public:
     // A black picture (index 0 of the halftone palette at 8 bits). Throws
     // EInvalidGraphicOperation for a negative size, EOutOfResources when storage cannot be had.
     TBitmap(int width, int height, TPixelFormat format = pf24bit);
+    // A copy has storage of its own holding the same bytes, padding included, but not the
+    // listener: OnChange stays empty. Throws EOutOfResources when storage cannot be had.
+    TBitmap(const TBitmap& other);
+    // Takes the other's pixels and leaves it an empty picture; the listener stays behind.
+    TBitmap(TBitmap&& other) noexcept;
+    // The copy is made before the old pixels are given up, so on a failure the picture is as it
+    // was. Either way this bitmap keeps its own listener.
+    TBitmap& operator=(const TBitmap& other);
+    TBitmap& operator=(TBitmap&& other) noexcept;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -94,6 +103,8 @@ public:
 
 private:
     friend class TCanvas;
+
+    void SwapPixels(TBitmap& other) noexcept;  // everything but the listener
 
     std::uint8_t* RowAt(int row) { return RowFromTop(bits_.data(), height_, stride_, row); }
     const std::uint8_t* RowAt(int row) const { return RowFromTop(bits_.data(), height_, stride_, row); }
