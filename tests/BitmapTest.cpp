@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -332,6 +334,21 @@ TEST(Bitmap, AMoveTakesThePixelsAndLeavesAnEmptyPicture)
     ExpectSamePicture(*picture.Bitmap(), expected);
     EXPECT_EQ(picture.Bitmap()->Pixels().Bits(), bits);
     ExpectSamePicture(moved, TBitmap());
+}
+
+// Threads start where the application starts them, not with a picture. (Run alone, as ctest
+// runs each test, the process has started no conversion workers before this.)
+TEST(Bitmap, NeitherABitmapNorAConversionTooSmallToShareStartsAThread)
+{
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+    };
+    const auto before = threads();
+    TBitmap bitmap(64, 64);
+    bitmap.SetPixelFormat(pf8bit);
+    bitmap.SetPixelFormat(pf24bit);
+    const TBitmap copy = bitmap;
+    EXPECT_EQ(threads(), before);
 }
 
 }  // namespace

@@ -48,7 +48,6 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format)
     bits_ = AllocateRows(stride, height);
     if (!bits_.empty())  // an empty picture has no storage to zero, not even an address
         std::memset(bits_.data(), 0, bits_.size());
-    ConversionPool();  // a picture may soon change format: the workers get ready meanwhile
     width_ = width;
     height_ = height;
     format_ = format;
@@ -102,9 +101,9 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     const TMutablePixelView to(bits.data(), width_, height_, format, stride);
     if (format == pf8bit) {
         // The palette is always the halftone one, so its tables do the matching.
-        MatchToHalftone(Pixels(), to, ConversionPool());
+        MatchToHalftone(Pixels(), to);
     } else {
-        ExpandToColours(Pixels(), to, kHalftoneColours, ConversionPool());
+        ExpandToColours(Pixels(), to, kHalftoneColours);
     }
     bits_.swap(bits);
     stride_ = stride;

@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "Dialogs.h"
+#include "PixelConversion.h"
 #include "TForm.h"
 #include "Resources.h"
 #include "WindowSystem.h"
@@ -70,6 +71,7 @@ void TApplication::Initialize(int argc, char** argv)
         Terminate(2);
         return;
     }
+    ConversionPool();  // the conversion workers start and read their tables while the window is built
     QGuiApplication::setDesktopFileName(PIXEL_PATHS_APP_ID);
     QApplication::setWindowIcon(WindowIcon());
     // Han characters take their Traditional Chinese forms wherever a font has no glyph of its

@@ -11,9 +11,10 @@
 namespace {
 
 // Bands of whole rows, each of about `pixelsPerBand` pixels, and the calls that run them: on
-// the calling thread alone when there would be fewer than kBandsForWorkers bands.
-template <class RowsFn>
-void InBands(int width, int rows, long pixelsPerBand, TWorkerPool& pool, const RowsFn& convertRows)
+// the calling thread alone when there would be fewer than kBandsForWorkers bands. `pool()`
+// gives the pool, asked for only when the workers are to take a share.
+template <class PoolFn, class RowsFn>
+void InBands(int width, int rows, long pixelsPerBand, const PoolFn& pool, const RowsFn& convertRows)
 {
     const int rowsPerBand = static_cast<int>(std::clamp<long>(pixelsPerBand / std::max(width, 1), 1, std::max(rows, 1)));
     const int bands = (rows + rowsPerBand - 1) / rowsPerBand;
@@ -21,7 +22,7 @@ void InBands(int width, int rows, long pixelsPerBand, TWorkerPool& pool, const R
         convertRows(0, rows);
         return;
     }
-    pool.Run(bands, [&](int band) {
+    pool().Run(bands, [&](int band) {
         const int first = band * rowsPerBand;
         convertRows(first, std::min(rows, first + rowsPerBand));
     });
@@ -228,8 +229,11 @@ TWorkerPool& ConversionPool()
     return pool;
 }
 
+namespace {
+
 // Bands are runs of storage rows (bottom row first); each row's padding is zeroed after its pixels.
-void MatchToHalftone(TPixelView from, TMutablePixelView to, TWorkerPool& pool)
+template <class PoolFn>
+void MatchInBands(TPixelView from, TMutablePixelView to, const PoolFn& pool)
 {
     const TMatchRow matchRow = MatchKernels().front().row;
     const std::size_t used = static_cast<std::size_t>(to.Width());
@@ -242,7 +246,8 @@ void MatchToHalftone(TPixelView from, TMutablePixelView to, TWorkerPool& pool)
     });
 }
 
-void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours, TWorkerPool& pool)
+template <class PoolFn>
+void ExpandInBands(TPixelView from, TMutablePixelView to, const TColourTables& colours, const PoolFn& pool)
 {
     const TExpandRow expandRows = ExpandKernels().front().row;
     const std::size_t used = 3 * static_cast<std::size_t>(to.Width());
@@ -252,4 +257,23 @@ void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables&
         for (int y = first; y < end; ++y)
             std::memset(to.Bits() + y * to.Stride() + used, 0, to.Stride() - used);
     });
+}
+
+}  // namespace
+
+void MatchToHalftone(TPixelView from, TMutablePixelView to, TWorkerPool& pool)
+{
+    MatchInBands(from, to, [&]() -> TWorkerPool& { return pool; });
+}
+
+void MatchToHalftone(TPixelView from, TMutablePixelView to) { MatchInBands(from, to, ConversionPool); }
+
+void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours, TWorkerPool& pool)
+{
+    ExpandInBands(from, to, colours, [&]() -> TWorkerPool& { return pool; });
+}
+
+void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours)
+{
+    ExpandInBands(from, to, colours, ConversionPool);
 }

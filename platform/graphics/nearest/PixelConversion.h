@@ -31,16 +31,21 @@ struct TColourTables {
 
 // 24-bit pixels (blue, green, red) to the index of each one's nearest halftone entry, into
 // `to` of the same size at 8 bits: exactly NearestPaletteIndex(kHalftonePalette, ...), by the
-// tables of HalftoneTable.h.
+// tables of HalftoneTable.h. Without a pool, on ConversionPool(), which a picture too small to
+// share out never asks for.
 void MatchToHalftone(TPixelView from, TMutablePixelView to, TWorkerPool& pool);
+void MatchToHalftone(TPixelView from, TMutablePixelView to);
 
-// 8-bit pixels to their palette colours, into `to` of the same size at 24 bits.
+// 8-bit pixels to their palette colours, into `to` of the same size at 24 bits; the pool as for
+// the match.
 void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours, TWorkerPool& pool);
+void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours);
 
 // The pool the program's conversions use: a worker for each further processor, at most three
 // (more wake too late to take a share of a picture of this program's size). Its first call
 // starts the workers, which first read the halftone tables through, so that the first change
-// to 8 bits finds them in memory and in the caches.
+// to 8 bits finds them in memory and in the caches: the application calls it as it starts, and
+// a program that does not has them started by its first conversion large enough to share out.
 TWorkerPool& ConversionPool();
 
 // The pixels of a band of rows, about 3 us of work for either change, and the bands a picture
