@@ -8,6 +8,10 @@
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// The large-block path serves pictures of about 1.4 million pixels and more at 24 bits (the
+// stored picture has some 80 thousand): the pictures of many times its area that the benchmarks
+// time, and a user's own large picture. A smaller block holds at most one whole huge page, too
+// little for the advice to matter, and its fresh memory is faulted in quickly.
 constexpr std::size_t kLarge = 2 * kHugePage;
 
 std::mutex keptMutex;
