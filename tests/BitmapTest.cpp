@@ -76,7 +76,7 @@ TEST(BitmapLayout, AScanLineOrAPixelOutsideThePictureIsAnError)
                                                     "Palette entry " + std::to_string(index));
 }
 
-TEST(BitmapLayout, TheColourAtAPointReadsThroughThePaletteAt8Bits)
+TEST(BitmapLayout, TheColorAtAPointReadsThroughThePaletteAt8Bits)
 {
     TBitmap bitmap = Picture24(5, 3, Gradient);
     EXPECT_EQ(bitmap.PixelColor(4, 2), Gradient(4, 2));
@@ -88,7 +88,7 @@ TEST(BitmapLayout, TheColourAtAPointReadsThroughThePaletteAt8Bits)
     EXPECT_EQ(bitmap.PaletteColor(255), clWhite);
 }
 
-TEST(CanvasPixelSet, At24BitsStoresTheColourAsBlueGreenRed)
+TEST(CanvasPixelSet, At24BitsStoresTheColorAsBlueGreenRed)
 {
     TBitmap bitmap(5, 3);
     bitmap.Canvas().SetPixel(0, 0, RGB(10, 20, 30));
@@ -114,16 +114,16 @@ TEST(CanvasPixelSet, APointOutsideThePictureChangesNothing)
     }
 }
 
-TEST(CanvasPixelSet, At8BitsStoresTheNearestIndexForEachColour)
+TEST(CanvasPixelSet, At8BitsStoresTheNearestIndexForEachColor)
 {
     TBitmap bitmap(5, 3, pf8bit);
     // Alternating colours make sure a remembered match is never reused for another colour.
-    const TColor colours[] = {RGB(0, 0, 255), RGB(128, 128, 128), RGB(0, 0, 255), RGB(254, 246, 249), RGB(15, 15, 15)};
+    const TColor colors[] = {RGB(0, 0, 255), RGB(128, 128, 128), RGB(0, 0, 255), RGB(254, 246, 249), RGB(15, 15, 15)};
     for (int x = 0; x < 5; ++x)
-        bitmap.Canvas().SetPixel(x, 1, colours[x]);
+        bitmap.Canvas().SetPixel(x, 1, colors[x]);
     const std::uint8_t* row = bitmap.ScanLine(1);
     for (int x = 0; x < 5; ++x)
-        EXPECT_EQ(row[x], NearestHalftone(colours[x])) << x;
+        EXPECT_EQ(row[x], NearestHalftone(colors[x])) << x;
     EXPECT_EQ(row[0], 15);
     EXPECT_EQ(row[3], 245);
 }
@@ -140,7 +140,7 @@ TEST(PixelFormat, To8BitsTakesAFreshHalftonePaletteAndTheNearestIndexPerPixel)
             EXPECT_EQ(bitmap.ScanLine(y)[x], NearestHalftone(Gradient(x, y))) << x << "," << y;
 }
 
-TEST(PixelFormat, To24BitsGivesEachPixelItsPaletteColourAndZeroPadding)
+TEST(PixelFormat, To24BitsGivesEachPixelItsPaletteColorAndZeroPadding)
 {
     // Every width from 1 to 9 ends its rows on another byte of a 4-pixel group and of the
     // padding; a store running past a row would show in the next one or in the padding.
@@ -185,7 +185,7 @@ TEST(PixelFormat, TheFormatItHasAlreadyChangesNothing)
     EXPECT_EQ(changes, 1);
 }
 
-TEST(PixelFormat, ARoundTripKeepsOnlyTheNearestHalftoneColours)
+TEST(PixelFormat, ARoundTripKeepsOnlyTheNearestHalftoneColors)
 {
     TBitmap bitmap = Picture24(5, 3, Gradient);
     bitmap.SetPixelFormat(pf8bit);

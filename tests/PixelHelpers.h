@@ -32,12 +32,12 @@ inline std::vector<std::uint8_t> StorageOf(const TBitmap& bitmap)
 
 // A 24-bit picture whose pixel (x, y) is colour(x, y), written straight into its rows.
 template <class F>
-TBitmap Picture24(int width, int height, F colour)
+TBitmap Picture24(int width, int height, F color)
 {
     TBitmap bitmap(width, height, pf24bit);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const TColor c = colour(x, y);
+            const TColor c = color(x, y);
             std::uint8_t* pixel = bitmap.ScanLine(y) + 3 * x;
             pixel[0] = GetBValue(c);
             pixel[1] = GetGValue(c);

@@ -16,7 +16,7 @@ namespace {
 using TStorage = std::vector<std::uint8_t, TPixelStorageAllocator<std::uint8_t>>;
 
 // The palette never changes, so the change to 24 bits reads tables made at compile time.
-constexpr TColourTables kHalftoneColours(kHalftonePalette);
+constexpr TColorTables kHalftoneColors(kHalftonePalette);
 
 // Storage for `height` rows of `stride` bytes, not initialised. Throws EOutOfResources. The
 // storage fault seam counts every request but a copy's.
@@ -103,12 +103,12 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
         // The palette is always the halftone one, so its tables do the matching.
         MatchToHalftone(Pixels(), to);
     } else {
-        ExpandToColours(Pixels(), to, kHalftoneColours);
+        ExpandToColors(Pixels(), to, kHalftoneColors);
     }
     bits_.swap(bits);
     stride_ = stride;
     format_ = format;
-    ++(format == pf8bit ? bitmap_calls::counted.to8 : bitmap_calls::counted.to24);
+    ++(format == pf8bit ? bitmapCallsOnThisThread.to8 : bitmapCallsOnThisThread.to24);
     OnChange();
 }
 

@@ -139,7 +139,7 @@ inline std::uint8_t TBitmap::NearestIndex(TColor color)
 // Inline, like the pixel set: a loop over the rows pays a compare per row, not a call.
 inline std::uint8_t* TBitmap::ScanLine(int row)
 {
-    ++bitmap_calls::counted.scanLines;
+    ++bitmapCallsOnThisThread.scanLines;
     if (static_cast<unsigned>(row) >= static_cast<unsigned>(height_)) [[unlikely]]
         ThrowRowOutside(row);
     return RowAt(row);
@@ -147,7 +147,7 @@ inline std::uint8_t* TBitmap::ScanLine(int row)
 
 inline const std::uint8_t* TBitmap::ScanLine(int row) const
 {
-    ++bitmap_calls::counted.scanLines;
+    ++bitmapCallsOnThisThread.scanLines;
     if (static_cast<unsigned>(row) >= static_cast<unsigned>(height_)) [[unlikely]]
         ThrowRowOutside(row);
     return RowAt(row);
@@ -155,7 +155,7 @@ inline const std::uint8_t* TBitmap::ScanLine(int row) const
 
 inline void TCanvas::SetPixel(int x, int y, TColor color)
 {
-    ++bitmap_calls::counted.pixelSets;
+    ++bitmapCallsOnThisThread.pixelSets;
     TBitmap& b = *bitmap_;
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(b.width_) ||
         static_cast<unsigned>(y) >= static_cast<unsigned>(b.height_))

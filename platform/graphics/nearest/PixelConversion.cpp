@@ -81,14 +81,14 @@ bool HasVbmi()
 
 // Eight pixels at a time go out in three 8-byte stores. (Left to itself the compiler may turn
 // the eight table reads into a vector gather, which is far slower than plain reads.)
-void ExpandRowScalar(const std::uint8_t* from, std::uint8_t* to, int width, const TColourTables& tables)
+void ExpandRowScalar(const std::uint8_t* from, std::uint8_t* to, int width, const TColorTables& tables)
 {
-    const std::uint32_t* colours = tables.packed;
+    const std::uint32_t* colors = tables.packed;
     int x = 0;
     for (; x + 8 <= width; x += 8, to += 24) {
-        const std::uint64_t c0 = colours[from[x]], c1 = colours[from[x + 1]], c2 = colours[from[x + 2]];
-        const std::uint64_t c3 = colours[from[x + 3]], c4 = colours[from[x + 4]], c5 = colours[from[x + 5]];
-        const std::uint64_t c6 = colours[from[x + 6]], c7 = colours[from[x + 7]];
+        const std::uint64_t c0 = colors[from[x]], c1 = colors[from[x + 1]], c2 = colors[from[x + 2]];
+        const std::uint64_t c3 = colors[from[x + 3]], c4 = colors[from[x + 4]], c5 = colors[from[x + 5]];
+        const std::uint64_t c6 = colors[from[x + 6]], c7 = colors[from[x + 7]];
         const std::uint64_t w0 = c0 | c1 << 24 | c2 << 48;
         const std::uint64_t w1 = c2 >> 16 | c3 << 8 | c4 << 32 | c5 << 56;
         const std::uint64_t w2 = c5 >> 8 | c6 << 16 | c7 << 40;
@@ -97,10 +97,10 @@ void ExpandRowScalar(const std::uint8_t* from, std::uint8_t* to, int width, cons
         std::memcpy(to + 16, &w2, 8);
     }
     for (; x < width; ++x, to += 3) {
-        const std::uint32_t colour = colours[from[x]];
-        to[0] = static_cast<std::uint8_t>(colour);
-        to[1] = static_cast<std::uint8_t>(colour >> 8);
-        to[2] = static_cast<std::uint8_t>(colour >> 16);
+        const std::uint32_t color = colors[from[x]];
+        to[0] = static_cast<std::uint8_t>(color);
+        to[1] = static_cast<std::uint8_t>(color >> 8);
+        to[2] = static_cast<std::uint8_t>(color >> 16);
     }
 }
 
@@ -135,7 +135,7 @@ constexpr TInterleave kInterleave = MakeInterleave();
 // function keeps there the 64-byte alignment their stores need. (The tests check the rows'
 // bounds themselves.)
 [[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::always_inline, gnu::no_sanitize_address]] inline void ExpandRowVbmi(
-    const std::uint8_t* from, std::uint8_t* to, int width, const TColourTables& tables, const __m512i (&table)[3][4],
+    const std::uint8_t* from, std::uint8_t* to, int width, const TColorTables& tables, const __m512i (&table)[3][4],
     const __m512i (&blueGreen)[3], const __m512i (&red)[3])
 {
     int x = 0;
@@ -159,7 +159,7 @@ constexpr TInterleave kInterleave = MakeInterleave();
 // would take a quarter of the time of a row as short as the stored picture's.
 [[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::no_sanitize_address]] void ExpandRowsVbmi(
     const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride, int width, int rows,
-    const TColourTables& tables)
+    const TColorTables& tables)
 {
     __m512i table[3][4];
     for (int c = 0; c < 3; ++c)
@@ -175,7 +175,7 @@ constexpr TInterleave kInterleave = MakeInterleave();
 }
 
 void ExpandRowsScalar(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride,
-                      int width, int rows, const TColourTables& tables)
+                      int width, int rows, const TColorTables& tables)
 {
     for (int y = 0; y < rows; ++y, from += fromStride, to += toStride)
         ExpandRowScalar(from, to, width, tables);
@@ -247,13 +247,13 @@ void MatchInBands(TPixelView from, TMutablePixelView to, const PoolFn& pool)
 }
 
 template <class PoolFn>
-void ExpandInBands(TPixelView from, TMutablePixelView to, const TColourTables& colours, const PoolFn& pool)
+void ExpandInBands(TPixelView from, TMutablePixelView to, const TColorTables& colors, const PoolFn& pool)
 {
     const TExpandRow expandRows = ExpandKernels().front().row;
     const std::size_t used = 3 * static_cast<std::size_t>(to.Width());
     InBands(to.Width(), to.Height(), kExpandPixelsPerBand, pool, [&](int first, int end) {
         expandRows(from.Bits() + first * from.Stride(), from.Stride(), to.Bits() + first * to.Stride(), to.Stride(),
-                   to.Width(), end - first, colours);
+                   to.Width(), end - first, colors);
         for (int y = first; y < end; ++y)
             std::memset(to.Bits() + y * to.Stride() + used, 0, to.Stride() - used);
     });
@@ -268,12 +268,12 @@ void MatchToHalftone(TPixelView from, TMutablePixelView to, TWorkerPool& pool)
 
 void MatchToHalftone(TPixelView from, TMutablePixelView to) { MatchInBands(from, to, ConversionPool); }
 
-void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours, TWorkerPool& pool)
+void ExpandToColors(TPixelView from, TMutablePixelView to, const TColorTables& colors, TWorkerPool& pool)
 {
-    ExpandInBands(from, to, colours, [&]() -> TWorkerPool& { return pool; });
+    ExpandInBands(from, to, colors, [&]() -> TWorkerPool& { return pool; });
 }
 
-void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours)
+void ExpandToColors(TPixelView from, TMutablePixelView to, const TColorTables& colors)
 {
-    ExpandInBands(from, to, colours, ConversionPool);
+    ExpandInBands(from, to, colors, ConversionPool);
 }

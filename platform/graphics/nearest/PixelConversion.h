@@ -14,8 +14,8 @@ class TWorkerPool;
 
 // A palette as the change to 24 bits reads it: each entry as 0x00RRGGBB, and as three tables
 // of 256 bytes (blue, green, red).
-struct TColourTables {
-    explicit constexpr TColourTables(const TPalette& palette)
+struct TColorTables {
+    explicit constexpr TColorTables(const TPalette& palette)
     {
         for (int i = 0; i < 256; ++i) {
             const TPaletteEntry& e = palette[i];
@@ -38,8 +38,8 @@ void MatchToHalftone(TPixelView from, TMutablePixelView to);
 
 // 8-bit pixels to their palette colours, into `to` of the same size at 24 bits; the pool as for
 // the match.
-void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours, TWorkerPool& pool);
-void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours);
+void ExpandToColors(TPixelView from, TMutablePixelView to, const TColorTables& colors, TWorkerPool& pool);
+void ExpandToColors(TPixelView from, TMutablePixelView to, const TColorTables& colors);
 
 // The pool the program's conversions use: a worker for each further processor, at most three
 // (more wake too late to take a share of a picture of this program's size). Its first call
@@ -63,7 +63,7 @@ inline constexpr int kBandsForWorkers = 16;
 // so that it sets its tables up once for them all. Neither writes past a row's pixels.
 using TMatchRow = void (*)(const std::uint8_t* from, std::uint8_t* to, int width);
 using TExpandRow = void (*)(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride,
-                            int width, int rows, const TColourTables& colours);
+                            int width, int rows, const TColorTables& colors);
 template <class Row>
 struct TRowKernel {
     const char* name;
