@@ -1,7 +1,7 @@
 // The row kernels and the banded conversions, every one this processor can run, held to the
 // rule itself: NearestPaletteIndex for the change to 8 bits, the palette colour for 24.
 #include "Palette.h"
-#include "PixelConversion.h"
+#include "PixelKernels.h"
 #include "TWorkerPool.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "PixelConversion.h"
 
 #include "HalftoneTable.h"
+#include "PixelKernels.h"
 #include "TWorkerPool.h"
 
 #include <immintrin.h>

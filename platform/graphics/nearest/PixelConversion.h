@@ -6,9 +6,7 @@
 #include "Palette.h"
 #include "PixelView.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 class TWorkerPool;
 
@@ -56,18 +54,3 @@ TWorkerPool& ConversionPool();
 inline constexpr long kMatchPixelsPerBand = 2048;
 inline constexpr long kExpandPixelsPerBand = 8192;
 inline constexpr int kBandsForWorkers = 16;
-
-// The ways of converting rows that this processor can run, the one the conversions use first.
-// For the tests, which hold every one of them to the rule. A match converts one row; an
-// expansion a run of `rows` rows, each `fromStride` and `toStride` bytes after the one before,
-// so that it sets its tables up once for them all. Neither writes past a row's pixels.
-using TMatchRow = void (*)(const std::uint8_t* from, std::uint8_t* to, int width);
-using TExpandRow = void (*)(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride,
-                            int width, int rows, const TColorTables& colors);
-template <class Row>
-struct TRowKernel {
-    const char* name;
-    Row row;
-};
-std::vector<TRowKernel<TMatchRow>> MatchRowKernels();
-std::vector<TRowKernel<TExpandRow>> ExpandRowKernels();
