@@ -10,8 +10,6 @@
 // pixel or a probe that did not start, never on a time.
 #include "Bench.h"
 #include "TApplication.h"
-#include "Resources.h"
-#include "BmpReader.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -38,12 +36,6 @@
 #include <thread>
 
 extern char** environ;
-
-const TBitmap& StoredPicture()
-{
-    static const TBitmap picture = ReadBmp(FindResource("portrait.bmp"));
-    return picture;
-}
 
 const TBitmap& ScaledPicture(int scale)
 {

@@ -1,18 +1,10 @@
 // Test pictures: the stored one, made ones, and their storage byte for byte.
 #pragma once
 
-#include "BmpReader.h"
-#include "Resources.h"
+#include "StoredPicture.h"
 #include "TBitmap.h"
 
 #include <vector>
-
-// The picture stored with the program, as read from its BMP.
-inline const TBitmap& StoredPicture()
-{
-    static const TBitmap picture = ReadBmp(FindResource("portrait.bmp"));
-    return picture;
-}
 
 // The colour of halftone palette entry `index`.
 inline TColor Halftone(int index) { return ToColor(kHalftonePalette[index]); }
