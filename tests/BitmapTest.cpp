@@ -162,6 +162,24 @@ TEST(PixelFormat, To24BitsGivesEachPixelItsPaletteColorAndZeroPadding)
     }
 }
 
+TEST(PixelFormat, APictureWithNoPixelsChangesFormatBothWays)
+{
+    for (const auto& [width, height] : {std::pair{0, 3}, std::pair{3, 0}, std::pair{0, 0}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        int changes = 0;
+        TBitmap bitmap(width, height, pf24bit);
+        bitmap.OnChange.Set([&changes] { ++changes; });
+        bitmap.SetPixelFormat(pf8bit);
+        EXPECT_EQ(bitmap.PixelFormat(), pf8bit);
+        bitmap.SetPixelFormat(pf24bit);
+        EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+        EXPECT_EQ(bitmap.Width(), width);
+        EXPECT_EQ(bitmap.Height(), height);
+        EXPECT_EQ(bitmap.Stride(), BytesPerRow(width, pf24bit));
+        EXPECT_EQ(changes, 2);
+    }
+}
+
 TEST(PixelFormat, TheFormatItHasAlreadyChangesNothing)
 {
     int changes = 0;

@@ -17,6 +17,8 @@ namespace {
 template <class PoolFn, class RowsFn>
 void InBands(int width, int rows, long pixelsPerBand, const PoolFn& pool, const RowsFn& convertRows)
 {
+    if (width == 0 || rows == 0)  // no bytes to write, and storage with no address
+        return;
     const int rowsPerBand = static_cast<int>(std::clamp<long>(pixelsPerBand / std::max(width, 1), 1, std::max(rows, 1)));
     const int bands = (rows + rowsPerBand - 1) / rowsPerBand;
     if (bands < kBandsForWorkers) {
