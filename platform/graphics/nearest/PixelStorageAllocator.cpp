@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// The large-block path serves pictures of about 1.4 million pixels and more at 24 bits (the
+// The large-block path (huge pages) serves pictures of about 1.4 million pixels and more at 24 bits (the
 // stored picture has some 80 thousand): the pictures of many times its area that the benchmarks
 // time, and a user's own large picture. A smaller block holds at most one whole huge page, too
 // little for the advice to matter, and its fresh memory is faulted in quickly.
@@ -19,7 +19,7 @@ constexpr std::size_t kLarge = 2 * kHugePage;
 constexpr std::size_t kKeptFrom = std::size_t{128} << 10;
 
 std::mutex keptMutex;
-void* kept = nullptr;  // the last large block given back, of keptBytes
+void* kept = nullptr;  // the last block of kKeptFrom or more given back, of keptBytes
 std::size_t keptBytes = 0;
 
 // Asks for huge pages over the whole huge pages inside the block; only advice.
