@@ -1,12 +1,10 @@
 // What the benchmarks of pixel_bench share.
 #pragma once
 
+#include "StoredPicture.h"
 #include "TBitmap.h"
 
 #include <vector>
-
-// The picture stored with the program, at 24 bits.
-const TBitmap& StoredPicture();
 
 // The stored picture tiled `scale` times over its area (1, 16 or 256: 1 x 1, 4 x 4 or 16 x 16
 // copies), at 24 bits; made once.

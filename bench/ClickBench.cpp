@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 namespace {
 
 // The state a click starts from: the stored picture, at 8 bits when asked, and an empty list.
@@ -16,7 +18,7 @@ void Reset(bool at8Bits)
     TBitmap picture = StoredPicture();
     if (at8Bits)
         picture.SetPixelFormat(pf8bit);
-    Form1->Image1->Picture()->Assign(picture);
+    Form1->Image1->Picture()->Assign(std::move(picture));
     static_cast<QPlainTextEdit*>(Form1->Memo1->Handle())->clear();
     QApplication::processEvents();
 }

@@ -11,8 +11,6 @@
 #include "Additions.h"
 #include "Bench.h"
 #include "TApplication.h"
-#include "Resources.h"
-#include "BmpReader.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -39,12 +37,6 @@
 #include <thread>
 
 extern char** environ;
-
-const TBitmap& StoredPicture()
-{
-    static const TBitmap picture = ReadBmp(FindResource("portrait.bmp"));
-    return picture;
-}
 
 const TBitmap& ScaledPicture(int scale)
 {
@@ -431,6 +423,7 @@ int main(int argc, char** argv)
         const TBitmap& p = ScaledPicture(scale);
         std::printf(" %d x %d = %d pixels (%dx the stored area)\n", p.Width(), p.Height(), p.Width() * p.Height(), scale);
         t.Time("memcpy of the 24-bit picture (the floor)", "BM_MemcpyFloor" + s);
+        t.Time("copy of the 24-bit picture (TBitmap's copy)", "BM_Copy24" + s);
         t.Time("exact 24 -> 8 (SetPixelFormat)", "BM_To8_Table" + s);
         if (scale == 1)
             t.Time("exact 24 -> 8, exhaustive search per pixel", "BM_To8_NaiveExact" + s);

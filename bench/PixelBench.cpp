@@ -82,6 +82,18 @@ void BM_MemcpyFloor(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyFloor)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
 
+// A copy of the bitmap, its storage had and given back each time, as a click's copy has it.
+void BM_Copy24(benchmark::State& state)
+{
+    const TBitmap& picture = ScaledPicture(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TBitmap copy = picture;
+        benchmark::DoNotOptimize(copy.ScanLine(0));
+    }
+    Pixels(state, picture);
+}
+BENCHMARK(BM_Copy24)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
+
 void BM_To8_Table(benchmark::State& state)
 {
     const TBitmap& picture = ScaledPicture(static_cast<int>(state.range(0)));

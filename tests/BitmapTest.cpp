@@ -1,11 +1,14 @@
 #include "Expect.h"
 #include "PixelHelpers.h"
 #include "Exceptions.h"
+#include "TPicture.h"
 #include "seams/TStorageFault.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -73,7 +76,7 @@ TEST(BitmapLayout, AScanLineOrAPixelOutsideThePictureIsAnError)
                                                     "Palette entry " + std::to_string(index));
 }
 
-TEST(BitmapLayout, TheColourAtAPointReadsThroughThePaletteAt8Bits)
+TEST(BitmapLayout, TheColorAtAPointReadsThroughThePaletteAt8Bits)
 {
     TBitmap bitmap = Picture24(5, 3, Gradient);
     EXPECT_EQ(bitmap.PixelColor(4, 2), Gradient(4, 2));
@@ -85,7 +88,7 @@ TEST(BitmapLayout, TheColourAtAPointReadsThroughThePaletteAt8Bits)
     EXPECT_EQ(bitmap.PaletteColor(255), clWhite);
 }
 
-TEST(CanvasPixelSet, At24BitsStoresTheColourAsBlueGreenRed)
+TEST(CanvasPixelSet, At24BitsStoresTheColorAsBlueGreenRed)
 {
     TBitmap bitmap(5, 3);
     bitmap.Canvas().SetPixel(0, 0, RGB(10, 20, 30));
@@ -111,16 +114,16 @@ TEST(CanvasPixelSet, APointOutsideThePictureChangesNothing)
     }
 }
 
-TEST(CanvasPixelSet, At8BitsStoresTheNearestIndexForEachColour)
+TEST(CanvasPixelSet, At8BitsStoresTheNearestIndexForEachColor)
 {
     TBitmap bitmap(5, 3, pf8bit);
     // Alternating colours make sure a remembered match is never reused for another colour.
-    const TColor colours[] = {RGB(0, 0, 255), RGB(128, 128, 128), RGB(0, 0, 255), RGB(254, 246, 249), RGB(15, 15, 15)};
+    const TColor colors[] = {RGB(0, 0, 255), RGB(128, 128, 128), RGB(0, 0, 255), RGB(254, 246, 249), RGB(15, 15, 15)};
     for (int x = 0; x < 5; ++x)
-        bitmap.Canvas().SetPixel(x, 1, colours[x]);
+        bitmap.Canvas().SetPixel(x, 1, colors[x]);
     const std::uint8_t* row = bitmap.ScanLine(1);
     for (int x = 0; x < 5; ++x)
-        EXPECT_EQ(row[x], NearestHalftone(colours[x])) << x;
+        EXPECT_EQ(row[x], NearestHalftone(colors[x])) << x;
     EXPECT_EQ(row[0], 15);
     EXPECT_EQ(row[3], 245);
 }
@@ -137,7 +140,7 @@ TEST(PixelFormat, To8BitsTakesAFreshHalftonePaletteAndTheNearestIndexPerPixel)
             EXPECT_EQ(bitmap.ScanLine(y)[x], NearestHalftone(Gradient(x, y))) << x << "," << y;
 }
 
-TEST(PixelFormat, To24BitsGivesEachPixelItsPaletteColourAndZeroPadding)
+TEST(PixelFormat, To24BitsGivesEachPixelItsPaletteColorAndZeroPadding)
 {
     // Every width from 1 to 9 ends its rows on another byte of a 4-pixel group and of the
     // padding; a store running past a row would show in the next one or in the padding.
@@ -156,6 +159,24 @@ TEST(PixelFormat, To24BitsGivesEachPixelItsPaletteColourAndZeroPadding)
             for (std::size_t i = 3 * width; i < bitmap.Stride(); ++i)
                 ASSERT_EQ(bitmap.ScanLine(y)[i], 0) << "padding of row " << y;
         }
+    }
+}
+
+TEST(PixelFormat, APictureWithNoPixelsChangesFormatBothWays)
+{
+    for (const auto& [width, height] : {std::pair{0, 3}, std::pair{3, 0}, std::pair{0, 0}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        int changes = 0;
+        TBitmap bitmap(width, height, pf24bit);
+        bitmap.OnChange.Set([&changes] { ++changes; });
+        bitmap.SetPixelFormat(pf8bit);
+        EXPECT_EQ(bitmap.PixelFormat(), pf8bit);
+        bitmap.SetPixelFormat(pf24bit);
+        EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+        EXPECT_EQ(bitmap.Width(), width);
+        EXPECT_EQ(bitmap.Height(), height);
+        EXPECT_EQ(bitmap.Stride(), BytesPerRow(width, pf24bit));
+        EXPECT_EQ(changes, 2);
     }
 }
 
@@ -182,7 +203,7 @@ TEST(PixelFormat, TheFormatItHasAlreadyChangesNothing)
     EXPECT_EQ(changes, 1);
 }
 
-TEST(PixelFormat, ARoundTripKeepsOnlyTheNearestHalftoneColours)
+TEST(PixelFormat, ARoundTripKeepsOnlyTheNearestHalftoneColors)
 {
     TBitmap bitmap = Picture24(5, 3, Gradient);
     bitmap.SetPixelFormat(pf8bit);
@@ -268,6 +289,84 @@ TEST(Bitmap, ACopyHasItsOwnPixelsAndNoListener)
     EXPECT_EQ(original.PixelColor(0, 0), Gradient(0, 0));
     EXPECT_EQ(original.PixelFormat(), pf24bit);
     EXPECT_EQ(changes, 0);
+}
+
+// Every storage byte unlike its neighbours, padding included, so a copy that drops, shifts or
+// clears any of them shows.
+TBitmap Patterned(int width, int height, TPixelFormat format)
+{
+    TBitmap bitmap(width, height, format);
+    const TMutablePixelView pixels = bitmap.Pixels();
+    for (std::size_t i = 0; i < pixels.ByteCount(); ++i)
+        pixels.Bits()[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    return bitmap;
+}
+
+void ExpectSamePicture(const TBitmap& actual, const TBitmap& expected)
+{
+    EXPECT_EQ(actual.Width(), expected.Width());
+    EXPECT_EQ(actual.Height(), expected.Height());
+    EXPECT_EQ(actual.PixelFormat(), expected.PixelFormat());
+    EXPECT_EQ(actual.Stride(), expected.Stride());
+    EXPECT_EQ(StorageOf(actual), StorageOf(expected));
+}
+
+TEST(Bitmap, ACopyMadeOrAssignedHoldsEveryStorageByteOfItsOwn)
+{
+    for (const TPixelFormat format : {pf24bit, pf8bit})
+        for (const int width : {0, 1, 3, 5, 7, 257}) {
+            SCOPED_TRACE(std::to_string(width) + " at " + std::to_string(BitsPerPixel(format)) + " bits");
+            const TBitmap original = Patterned(width, 3, format);
+            const TBitmap copy = original;
+            ExpectSamePicture(copy, original);
+            if (width > 0) {
+                EXPECT_NE(copy.Pixels().Bits(), original.Pixels().Bits());
+            }
+
+            int changes = 0;
+            TBitmap assigned(2, 9, format == pf8bit ? pf24bit : pf8bit);
+            assigned.OnChange.Set([&changes] { ++changes; });
+            assigned = original;
+            ExpectSamePicture(assigned, original);
+            assigned.SetPixelFormat(format == pf8bit ? pf24bit : pf8bit);  // it kept its listener
+            EXPECT_EQ(changes, 1);
+        }
+}
+
+TEST(Bitmap, AMoveTakesThePixelsAndLeavesAnEmptyPicture)
+{
+    const TBitmap expected = Patterned(5, 3, pf8bit);
+    TBitmap from = expected;
+    const std::uint8_t* bits = from.Pixels().Bits();
+    TBitmap moved = std::move(from);
+    ExpectSamePicture(moved, expected);
+    EXPECT_EQ(moved.Pixels().Bits(), bits);
+    ExpectSamePicture(from, TBitmap());
+
+    // The picture keeps its listener and tells it once.
+    int changes = 0;
+    TPicture picture;
+    picture.Bitmap()->OnChange.Set([&changes] { ++changes; });
+    picture.Assign(std::move(moved));
+    EXPECT_EQ(changes, 1);
+    ExpectSamePicture(*picture.Bitmap(), expected);
+    EXPECT_EQ(picture.Bitmap()->Pixels().Bits(), bits);
+    ExpectSamePicture(moved, TBitmap());
+}
+
+// Threads start where the application starts them, not with a picture. (Run alone, as ctest
+// runs each test, the process has started no conversion workers before this.)
+TEST(Bitmap, NeitherABitmapNorAConversionTooSmallToShareStartsAThread)
+{
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+    };
+    const auto before = threads();
+    TBitmap bitmap(64, 64);
+    bitmap.SetPixelFormat(pf8bit);
+    bitmap.SetPixelFormat(pf24bit);
+    const TBitmap copy = bitmap;
+    EXPECT_EQ(threads(), before);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(BmpReader, ReadsTopDownRowsInTheirOrder)
     EXPECT_EQ(StorageOf(ReadBmp(topDown)), StorageOf(ReadBmp(bottomUp)));
 }
 
-TEST(BmpReader, ReadsAPaddedOddWidthWithAColourTableGap)
+TEST(BmpReader, ReadsAPaddedOddWidthWithAColorTableGap)
 {
     // 3 x 2, pixels after a 16-byte gap (as a colour table would leave).
     std::vector<std::uint8_t> file(54 + 16 + 2 * 12, 0);

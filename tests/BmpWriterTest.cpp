@@ -15,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Headers as a BMP reader sees them, written out byte by byte.
 Bytes Headers(std::uint32_t fileSize, std::uint32_t pixelOffset, std::uint8_t width, std::uint8_t height,
-              std::uint8_t bits, std::uint32_t imageSize, std::uint16_t coloursUsed)
+              std::uint8_t bits, std::uint32_t imageSize, std::uint16_t colorsUsed)
 {
     auto le32 = [](std::uint32_t v) {
         return Bytes{std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
@@ -23,7 +23,7 @@ Bytes Headers(std::uint32_t fileSize, std::uint32_t pixelOffset, std::uint8_t wi
     Bytes h = {'B', 'M'};
     for (const Bytes& part : {le32(fileSize), Bytes{0, 0, 0, 0}, le32(pixelOffset),
                               Bytes{40, 0, 0, 0, width, 0, 0, 0, height, 0, 0, 0, 1, 0, bits, 0}, le32(0),
-                              le32(imageSize), Bytes{0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0}, le32(coloursUsed),
+                              le32(imageSize), Bytes{0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0}, le32(colorsUsed),
                               le32(0)})
         h.insert(h.end(), part.begin(), part.end());
     return h;

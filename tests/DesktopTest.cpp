@@ -49,7 +49,7 @@ TEST_F(Desktop, TheWindowsIconIsTheDesktopIconsDrawing)
     EXPECT_EQ(qAlpha(large.pixel(0, 0)), 0);             // the rounded corner is clear
 }
 
-TEST_F(Desktop, EachGridCellSaysItsColourAndWhetherItIsTheForeground)
+TEST_F(Desktop, EachGridCellSaysItsColorAndWhetherItIsTheForeground)
 {
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(Form1->ColorGrid1->Handle());
     ASSERT_EQ(grid->childCount(), 16);

@@ -38,11 +38,11 @@ TEST(HalftoneTable, GivesTheExhaustiveSearchsAnswerForEveryColour)
 TBitmap RandomPicture(int width, int height, std::uint32_t seed)
 {
     std::mt19937 random(seed);
-    TColor colour = clBlack;
+    TColor color = clBlack;
     return Picture24(width, height, [&](int, int) {
-        if (random() % 4 == 0 || colour == clBlack)
-            colour = static_cast<TColor>(random() & 0xFFFFFF);
-        return colour;
+        if (random() % 4 == 0 || color == clBlack)
+            color = static_cast<TColor>(random() & 0xFFFFFF);
+        return color;
     });
 }
 
@@ -57,7 +57,7 @@ TEST(HalftoneTable, AChangeTo8BitsMatchesEveryPixelAsTheExhaustiveSearchDoes)
     }
 }
 
-TEST(HalftoneTable, TheCanvasAt8BitsMatchesEveryColourAsTheExhaustiveSearchDoes)
+TEST(HalftoneTable, TheCanvasAt8BitsMatchesEveryColorAsTheExhaustiveSearchDoes)
 {
     for (const TBitmap& original : {StoredPicture(), RandomPicture(1021, 203, 7)}) {
         TBitmap bitmap(original.Width(), original.Height(), pf8bit);

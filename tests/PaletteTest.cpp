@@ -25,7 +25,7 @@ TEST(HalftonePalette, HasTheDocumentedLayout)
         EXPECT_EQ(palette[246 + i], DEFAULT_PALETTE[10 + i]) << "entry " << 246 + i;
 }
 
-TEST(DefaultPalette, HoldsTheStockColoursInOrder)
+TEST(DefaultPalette, HoldsTheStockColorsInOrder)
 {
     EXPECT_EQ(DEFAULT_PALETTE[0], (TPaletteEntry{0, 0, 0}));
     EXPECT_EQ(DEFAULT_PALETTE[8], (TPaletteEntry{192, 220, 192}));
@@ -51,7 +51,7 @@ TEST_P(HalftoneNearest, PicksTheLeastSquaredDistanceAndTheLowestIndexOnATie)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Colours, HalftoneNearest,
+    Colors, HalftoneNearest,
     testing::Values(
         // Colours the palette holds twice go to the lower index.
         NearestCase{"blackIsZeroNotTen", 0, 0, 0, 0},

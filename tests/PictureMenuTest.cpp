@@ -365,7 +365,7 @@ TEST_F(Menus, ASaveThatFailsSaysWhyAndLeavesNoPartialFile)
     EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
 }
 
-TEST_F(Menus, ThePaletteAndTheGridsColoursExportAsGimpPalettesInTheirOrder)
+TEST_F(Menus, ThePaletteAndTheGridsColorsExportAsGimpPalettesInTheirOrder)
 {
     AnswerSaveDialog(Folder(), "halftone");  // the suffix is added
     Choose("ExportPalette");

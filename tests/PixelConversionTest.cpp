@@ -1,7 +1,7 @@
 // The row kernels and the banded conversions, every one this processor can run, held to the
 // rule itself: NearestPaletteIndex for the change to 8 bits, the palette colour for 24.
 #include "Palette.h"
-#include "PixelConversion.h"
+#include "PixelKernels.h"
 #include "TWorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +17,16 @@ namespace {
 constexpr int kSide = 4096;  // a picture of every colour: 4096 x 4096 pixels
 
 // Pixel (x, y) of the picture of every colour is colour y * 4096 + x, as 0xRRGGBB.
-std::uint32_t ColourAt(int x, int y) { return static_cast<std::uint32_t>(y) * kSide + x; }
+std::uint32_t ColorAt(int x, int y) { return static_cast<std::uint32_t>(y) * kSide + x; }
 
 // The picture's rows, `stride` bytes apart (more than the pixels need, so that the padding is
 // there to be read past).
-std::vector<std::uint8_t> EveryColourRows(std::size_t stride)
+std::vector<std::uint8_t> EveryColorRows(std::size_t stride)
 {
     std::vector<std::uint8_t> bytes(stride * kSide, 0xEE);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
-            const std::uint32_t c = ColourAt(x, y);
+            const std::uint32_t c = ColorAt(x, y);
             std::uint8_t* p = bytes.data() + y * stride + 3 * x;
             p[0] = static_cast<std::uint8_t>(c);
             p[1] = static_cast<std::uint8_t>(c >> 8);
@@ -60,7 +60,7 @@ protected:
     {
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
-                const std::uint32_t c = ColourAt(x, y);
+                const std::uint32_t c = ColorAt(x, y);
                 if (indexes[y * stride + x] != nearest_[c])
                     return testing::AssertionFailure()
                            << "colour " << std::hex << c << std::dec << ": " << int(indexes[y * stride + x])
@@ -77,7 +77,7 @@ std::vector<std::uint8_t> EveryColour::nearest_;
 TEST_F(EveryColour, EachMatchKernelGivesTheExhaustiveSearchsAnswer)
 {
     const std::size_t stride = 3 * kSide;
-    const std::vector<std::uint8_t> rows = EveryColourRows(stride);
+    const std::vector<std::uint8_t> rows = EveryColorRows(stride);
     for (const auto& kernel : MatchRowKernels()) {
         std::vector<std::uint8_t> indexes(std::size_t{kSide} * kSide);
         for (int y = 0; y < kSide; ++y)
@@ -91,7 +91,7 @@ TEST_F(EveryColour, EachMatchKernelGivesTheExhaustiveSearchsAnswer)
 TEST_F(EveryColour, TheBandedChangeTo8BitsGivesTheExhaustiveSearchsAnswerWithAnyNumberOfWorkers)
 {
     const std::size_t fromStride = 3 * kSide + 5, toStride = kSide + 3;
-    const std::vector<std::uint8_t> rows = EveryColourRows(fromStride);
+    const std::vector<std::uint8_t> rows = EveryColorRows(fromStride);
     for (int workers : {0, 1, 3, 7}) {
         TWorkerPool pool(workers);
         std::vector<std::uint8_t> indexes(toStride * kSide + 16, 0xAA);
@@ -116,7 +116,7 @@ TPalette RandomPalette(std::uint32_t seed)
     return palette;
 }
 
-void ExpectColours(const std::uint8_t* row, const std::uint8_t* indexes, int width, const TPalette& palette,
+void ExpectColors(const std::uint8_t* row, const std::uint8_t* indexes, int width, const TPalette& palette,
                    const char* what)
 {
     for (int x = 0; x < width; ++x) {
@@ -128,10 +128,10 @@ void ExpectColours(const std::uint8_t* row, const std::uint8_t* indexes, int wid
 
 // Every index at every place in a 64-pixel group, every width up to three groups and a bit, runs
 // of rows with a gap after each, and not a byte written past a row.
-TEST(ExpandRows, EachKernelGivesEveryIndexItsColourAndStopsAtTheRowsEnd)
+TEST(ExpandRows, EachKernelGivesEveryIndexItsColorAndStopsAtTheRowsEnd)
 {
-    const TPalette colours = RandomPalette(11);
-    const TColourTables tables(colours);
+    const TPalette colors = RandomPalette(11);
+    const TColorTables tables(colors);
     for (const auto& kernel : ExpandRowKernels()) {
         for (int shift = 0; shift < 64; ++shift) {
             std::vector<std::uint8_t> indexes(320);
@@ -139,7 +139,7 @@ TEST(ExpandRows, EachKernelGivesEveryIndexItsColourAndStopsAtTheRowsEnd)
                 indexes[x] = static_cast<std::uint8_t>(x + shift);
             std::vector<std::uint8_t> row(3 * 320);
             kernel.row(indexes.data(), 0, row.data(), 0, 320, 1, tables);
-            ExpectColours(row.data(), indexes.data(), 320, colours, kernel.name);
+            ExpectColors(row.data(), indexes.data(), 320, colors, kernel.name);
         }
         std::mt19937 random(12);
         for (int width = 1; width <= 200; ++width) {
@@ -148,7 +148,7 @@ TEST(ExpandRows, EachKernelGivesEveryIndexItsColourAndStopsAtTheRowsEnd)
                 i = static_cast<std::uint8_t>(random());
             std::vector<std::uint8_t> row(3 * width + 64, 0xAA);
             kernel.row(indexes.data(), 0, row.data(), 0, width, 1, tables);
-            ExpectColours(row.data(), indexes.data(), width, colours, kernel.name);
+            ExpectColors(row.data(), indexes.data(), width, colors, kernel.name);
             ASSERT_TRUE(std::all_of(row.begin() + 3 * width, row.end(), [](std::uint8_t b) { return b == 0xAA; }))
                 << kernel.name << ": written past a row of " << width;
         }
@@ -162,7 +162,7 @@ TEST(ExpandRows, EachKernelGivesEveryIndexItsColourAndStopsAtTheRowsEnd)
             std::vector<std::uint8_t> rows(kRows * toStride, 0xAA);
             kernel.row(indexes.data(), fromStride, rows.data(), toStride, width, kRows, tables);
             for (int y = 0; y < kRows; ++y) {
-                ExpectColours(rows.data() + y * toStride, indexes.data() + y * fromStride, width, colours, kernel.name);
+                ExpectColors(rows.data() + y * toStride, indexes.data() + y * fromStride, width, colors, kernel.name);
                 ASSERT_TRUE(std::all_of(rows.begin() + y * toStride + 3 * width, rows.begin() + (y + 1) * toStride,
                                         [](std::uint8_t b) { return b == 0xAA; }))
                     << kernel.name << ": written between rows " << y << " and " << y + 1 << " of width " << width;
@@ -171,9 +171,9 @@ TEST(ExpandRows, EachKernelGivesEveryIndexItsColourAndStopsAtTheRowsEnd)
     }
 }
 
-TEST(ExpandToColours, GivesEveryPixelItsColourAndZeroPaddingWithAnyNumberOfWorkers)
+TEST(ExpandToColors, GivesEveryPixelItsColorAndZeroPaddingWithAnyNumberOfWorkers)
 {
-    const TPalette colours = RandomPalette(13);
+    const TPalette colors = RandomPalette(13);
     const int width = 1021, height = 203;
     const std::size_t fromStride = 1024, toStride = 3 * width + 1;  // 3064 bytes: one of padding
     std::mt19937 random(14);
@@ -183,10 +183,10 @@ TEST(ExpandToColours, GivesEveryPixelItsColourAndZeroPaddingWithAnyNumberOfWorke
     for (int workers : {0, 1, 3, 7}) {
         TWorkerPool pool(workers);
         std::vector<std::uint8_t> rows(toStride * height, 0xAA);
-        ExpandToColours(TPixelView(indexes.data(), width, height, pf8bit, fromStride),
-                        TMutablePixelView(rows.data(), width, height, pf24bit, toStride), TColourTables(colours), pool);
+        ExpandToColors(TPixelView(indexes.data(), width, height, pf8bit, fromStride),
+                       TMutablePixelView(rows.data(), width, height, pf24bit, toStride), TColorTables(colors), pool);
         for (int y = 0; y < height; ++y) {
-            ExpectColours(rows.data() + y * toStride, indexes.data() + y * fromStride, width, colours, "banded");
+            ExpectColors(rows.data() + y * toStride, indexes.data() + y * fromStride, width, colors, "banded");
             ASSERT_EQ(rows[y * toStride + 3 * width], 0) << "padding of row " << y << ", " << workers << " workers";
         }
     }

@@ -1,18 +1,10 @@
 // Test pictures: the stored one, made ones, and their storage byte for byte.
 #pragma once
 
-#include "BmpReader.h"
-#include "Resources.h"
+#include "StoredPicture.h"
 #include "TBitmap.h"
 
 #include <vector>
-
-// The picture stored with the program, as read from its BMP.
-inline const TBitmap& StoredPicture()
-{
-    static const TBitmap picture = ReadBmp(FindResource("portrait.bmp"));
-    return picture;
-}
 
 // The colour of halftone palette entry `index`.
 inline TColor Halftone(int index) { return ToColor(kHalftonePalette[index]); }
@@ -32,12 +24,12 @@ inline std::vector<std::uint8_t> StorageOf(const TBitmap& bitmap)
 
 // A 24-bit picture whose pixel (x, y) is colour(x, y), written straight into its rows.
 template <class F>
-TBitmap Picture24(int width, int height, F colour)
+TBitmap Picture24(int width, int height, F color)
 {
     TBitmap bitmap(width, height, pf24bit);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const TColor c = colour(x, y);
+            const TColor c = color(x, y);
             std::uint8_t* pixel = bitmap.ScanLine(y) + 3 * x;
             pixel[0] = GetBValue(c);
             pixel[1] = GetGValue(c);

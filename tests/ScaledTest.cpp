@@ -40,7 +40,7 @@ int Device(double layout)
 // index times an odd number, modulo 2^24): a blend of two pixels, or a pixel from the wrong place,
 // cannot pass for the right one.
 constexpr std::uint32_t kSpread = 0x9E3779;
-std::uint32_t ColourOf(int x, int y) { return (static_cast<std::uint32_t>(y * W + x) * kSpread) & 0xFFFFFF; }
+std::uint32_t ColorOf(int x, int y) { return (static_cast<std::uint32_t>(y * W + x) * kSpread) & 0xFFFFFF; }
 
 std::uint32_t Inverse(std::uint32_t odd)  // modulo 2^24, by Newton's iteration
 {
@@ -71,7 +71,7 @@ protected:
     {
         FormTest::SetUp();
         Form1->Image1->Picture()->Assign(Picture24(W, H, [](int x, int y) {
-            const std::uint32_t c = ColourOf(x, y);
+            const std::uint32_t c = ColorOf(x, y);
             return RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF);
         }));
     }

@@ -75,7 +75,7 @@ std::array<Rgb, 256> HalftonePalette()
 }
 
 // Cells 0-7 show default entries 0-7, cells 8-15 entries 12-19.
-Rgb CellColour(int cell) { return kDefaultPalette[cell < 8 ? cell : cell + 4]; }
+Rgb CellColor(int cell) { return kDefaultPalette[cell < 8 ? cell : cell + 4]; }
 
 int CellAt(int x, int y) { return y / 28 * 4 + x / 34; }
 
@@ -231,7 +231,7 @@ private:
     // Every row but the bottom one takes the cell's colour, or its nearest index at 8 bits.
     void Fill()
     {
-        const Rgb c = CellColour(cell);
+        const Rgb c = CellColor(cell);
         const std::uint8_t index = Nearest(c);
         for (int i = 0; i < W * (H - 1); ++i) {
             if (eightBits)
@@ -606,7 +606,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Soak, testing::Values(1u, 2u, 3u, 4u));
 TEST(SoakReport, NamesTheSeedAndTheShortestFailingRoad)
 {
     // A 24-bit fill that keeps the grid colour of its first click.
-    const Tamper staleColour = [](TForm1& form) {
+    const Tamper staleColor = [](TForm1& form) {
         form.Button2->OnClick = [first = std::optional<TColor>()](TObject*) mutable {
             TBitmap& picture = *Form1->Image1->Picture()->Bitmap();
             first = first.value_or(Form1->ColorGrid1->ForegroundColor());
@@ -616,7 +616,7 @@ TEST(SoakReport, NamesTheSeedAndTheShortestFailingRoad)
             picture.SetPixelFormat(pf24bit);
         };
     };
-    const SoakResult result = RunSoak(5, 300, staleColour);
+    const SoakResult result = RunSoak(5, 300, staleColor);
     ASSERT_GE(result.outcome.failedAt, 10) << result.report;
     ASSERT_EQ(result.shortest.size(), 3u) << result.report;
     const Step& first = result.shortest[0];

@@ -27,7 +27,7 @@ std::vector<std::string> ExpectedListing()
 
 using Fill = FormTest;
 
-TEST_F(Fill, At24BitsPaintsEveryRowButTheBottomWithTheGridColour)
+TEST_F(Fill, At24BitsPaintsEveryRowButTheBottomWithTheGridColor)
 {
     Form1->ColorGrid1->SetForegroundIndex(9);  // red
     Form1->Button2->Click();
@@ -39,7 +39,7 @@ TEST_F(Fill, At24BitsPaintsEveryRowButTheBottomWithTheGridColour)
     EXPECT_TRUE(std::equal(picture.ScanLine(305), picture.ScanLine(305) + 772, StoredPicture().ScanLine(305)));
 }
 
-TEST_F(Fill, At8BitsPaintsTheNearestIndexAndKeepsTheBottomRowsMatchedColours)
+TEST_F(Fill, At8BitsPaintsTheNearestIndexAndKeepsTheBottomRowsMatchedColors)
 {
     Form1->Button3->Click();
     const TBitmap& picture = Picture();
@@ -76,7 +76,7 @@ TEST_F(Fill, At8BitsTwicePaintsTwiceAndConvertsOnce)
     EXPECT_EQ(Picture().ScanLine(304)[256], 225);
 }
 
-TEST_F(Fill, AnotherCellRepaintsInTheNewColourAndTheWindowShowsIt)
+TEST_F(Fill, AnotherCellRepaintsInTheNewColorAndTheWindowShowsIt)
 {
     QTest::mouseClick(Form1->ColorGrid1->Handle(), Qt::LeftButton, {}, QPoint(34 + 5, 5));  // cell 1, maroon
     QTest::mouseClick(Form1->Button2->Handle(), Qt::LeftButton);
@@ -165,7 +165,7 @@ TEST_F(Probe, WritesNoPixelAndLeavesTheFormatItAskedFor)
 
 using Listing = FormTest;
 
-TEST_F(Listing, AppendsThe256PaletteColoursInOrder)
+TEST_F(Listing, AppendsThe256PaletteColorsInOrder)
 {
     Form1->Button5->Click();
     const std::vector<std::string> lines = LinesOf(*Form1->Memo1);

@@ -179,7 +179,7 @@ const TypedThenAdded kTypedThenAdded[] = {
 INSTANTIATE_TEST_SUITE_P(Typed, LinesAfterTyping, testing::ValuesIn(kTypedThenAdded),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(Window, ShowsThePicturePixelForPixelAndTheGridsColours)
+TEST_F(Window, ShowsThePicturePixelForPixelAndTheGridsColors)
 {
     const QImage shot = Form1->Handle()->grab().toImage();
     ASSERT_EQ(shot.size(), QSize(643, 332));

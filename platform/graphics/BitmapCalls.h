@@ -18,14 +18,11 @@ struct TBitmapCalls {
     }
 };
 
-namespace bitmap_calls {
-
-// One set per thread, so bitmaps used on other threads neither race with a handler's counts nor
+// The counts of the calls made on this thread, which only the bitmap and its canvas add to. One
+// set per thread, so bitmaps used on other threads neither race with a handler's counts nor
 // add to them. Initial-exec: the counts sit at a fixed offset from the thread pointer, and a
 // count is one add even in the position-independent libraries.
-inline constinit thread_local TBitmapCalls counted __attribute__((tls_model("initial-exec")));
-
-}  // namespace bitmap_calls
+inline constinit thread_local TBitmapCalls bitmapCallsOnThisThread __attribute__((tls_model("initial-exec")));
 
 // The calls this thread has made since it started.
-inline TBitmapCalls BitmapCallsSoFar() { return bitmap_calls::counted; }
+inline TBitmapCalls BitmapCallsSoFar() { return bitmapCallsOnThisThread; }

@@ -9,22 +9,24 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
 using TStorage = std::vector<std::uint8_t, TPixelStorageAllocator<std::uint8_t>>;
 
 // The palette never changes, so the change to 24 bits reads tables made at compile time.
-constexpr TColourTables kHalftoneColours(kHalftonePalette);
+constexpr TColorTables kHalftoneColors(kHalftonePalette);
 
-// Storage for `height` rows of `stride` bytes, not initialised. Throws EOutOfResources.
-TStorage AllocateRows(std::size_t stride, int height)
+// Storage for `height` rows of `stride` bytes, not initialised. Throws EOutOfResources. The
+// storage fault seam counts every request but a copy's.
+TStorage AllocateRows(std::size_t stride, int height, bool forCopy = false)
 {
     if (height > 0 && stride > std::numeric_limits<std::size_t>::max() / 2 / height)
         throw EOutOfResources("A picture of " + std::to_string(height) + " rows of " +
                               std::to_string(stride) + " bytes is too large");
     try {
-        if (TStorageFault::Refuses())
+        if (!forCopy && TStorageFault::Refuses())
             throw std::bad_alloc();
         return TStorage(stride * height);
     } catch (const std::bad_alloc&) {
@@ -46,11 +48,48 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format)
     bits_ = AllocateRows(stride, height);
     if (!bits_.empty())  // an empty picture has no storage to zero, not even an address
         std::memset(bits_.data(), 0, bits_.size());
-    ConversionPool();  // a picture may soon change format: the workers get ready meanwhile
     width_ = width;
     height_ = height;
     format_ = format;
     stride_ = stride;
+}
+
+// One block and one memcpy: copying the vector would construct its elements one by one, since
+// the storage's allocator has a construct of its own.
+TBitmap::TBitmap(const TBitmap& other)
+    : width_(other.width_), height_(other.height_), format_(other.format_), stride_(other.stride_),
+      bits_(AllocateRows(other.stride_, other.height_, /*forCopy=*/true)), matched_(other.matched_)
+{
+    if (!bits_.empty())
+        std::memcpy(bits_.data(), other.bits_.data(), bits_.size());
+}
+
+TBitmap::TBitmap(TBitmap&& other) noexcept { SwapPixels(other); }
+
+TBitmap& TBitmap::operator=(const TBitmap& other)
+{
+    if (this != &other) {
+        TBitmap copy(other);
+        SwapPixels(copy);
+    }
+    return *this;
+}
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept
+{
+    TBitmap taken(std::move(other));
+    SwapPixels(taken);
+    return *this;
+}
+
+void TBitmap::SwapPixels(TBitmap& other) noexcept
+{
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(format_, other.format_);
+    std::swap(stride_, other.stride_);
+    bits_.swap(other.bits_);
+    std::swap(matched_, other.matched_);
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format)
@@ -62,14 +101,14 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     const TMutablePixelView to(bits.data(), width_, height_, format, stride);
     if (format == pf8bit) {
         // The palette is always the halftone one, so its tables do the matching.
-        MatchToHalftone(Pixels(), to, ConversionPool());
+        MatchToHalftone(Pixels(), to);
     } else {
-        ExpandToColours(Pixels(), to, kHalftoneColours, ConversionPool());
+        ExpandToColors(Pixels(), to, kHalftoneColors);
     }
     bits_.swap(bits);
     stride_ = stride;
     format_ = format;
-    ++(format == pf8bit ? bitmap_calls::counted.to8 : bitmap_calls::counted.to24);
+    ++(format == pf8bit ? bitmapCallsOnThisThread.to8 : bitmapCallsOnThisThread.to24);
     OnChange();
 }
 

@@ -1,72 +1,17 @@
-// TBitmap: a picture stored like a device-independent bitmap; TPixelView, a view of its pixels
-// that owns nothing; TCanvas, its per-pixel drawing surface.
-//
-// Storage: rows bottom-up, each rounded up to a multiple of 4 bytes; at 24 bits a pixel is
-// blue, green, red; at 8 bits it is an index into the bitmap's 256-entry palette.
+// TBitmap: a picture stored like a device-independent bitmap, its pixels laid out as
+// PixelView.h says; TCanvas, its per-pixel drawing surface.
 #pragma once
 
 #include "BitmapCalls.h"
 #include "Palette.h"
 #include "PixelStorageAllocator.h"
+#include "PixelView.h"
 #include "TColor.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <type_traits>
 #include <vector>
-
-enum class TPixelFormat { pf8bit, pf24bit };
-inline constexpr TPixelFormat pf8bit = TPixelFormat::pf8bit;
-inline constexpr TPixelFormat pf24bit = TPixelFormat::pf24bit;
-
-constexpr int BitsPerPixel(TPixelFormat format) { return format == pf8bit ? 8 : 24; }
-
-// Bytes one row takes in storage: its pixels rounded up to a whole number of 32-bit words.
-constexpr std::size_t BytesPerRow(int width, TPixelFormat format)
-{
-    return (static_cast<std::size_t>(width) * BitsPerPixel(format) + 31) / 32 * 4;
-}
-
-// A bitmap's pixels as its storage holds them, for code that walks whole rows (conversions,
-// readers and writers, the window's copy for the screen): the size, the format, the stride and
-// the first byte, which is the bottom row's. It owns nothing and lives no longer than the bitmap
-// and its format. `Byte` is const std::uint8_t for reading, std::uint8_t for writing.
-template <class Byte>
-class TPixelViewOf {
-public:
-    TPixelViewOf(Byte* bits, int width, int height, TPixelFormat format, std::size_t stride)
-        : bits_(bits), width_(width), height_(height), format_(format), stride_(stride)
-    {
-    }
-    // A view for writing serves for reading too.
-    template <class Other>
-        requires std::is_convertible_v<Other*, Byte*>
-    TPixelViewOf(const TPixelViewOf<Other>& other)
-        : TPixelViewOf(other.Bits(), other.Width(), other.Height(), other.Format(), other.Stride())
-    {
-    }
-
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    TPixelFormat Format() const { return format_; }
-    std::size_t Stride() const { return stride_; }
-    // The first byte of storage, the start of the bottom row; Stride() * Height() bytes in all.
-    Byte* Bits() const { return bits_; }
-    std::size_t ByteCount() const { return stride_ * static_cast<std::size_t>(height_); }
-    // Row `row` counted from the top. Unchecked: the caller keeps to 0..Height()-1.
-    Byte* Row(int row) const { return bits_ + static_cast<std::size_t>(height_ - 1 - row) * stride_; }
-
-private:
-    Byte* bits_;
-    int width_;
-    int height_;
-    TPixelFormat format_;
-    std::size_t stride_;
-};
-
-using TPixelView = TPixelViewOf<const std::uint8_t>;
-using TMutablePixelView = TPixelViewOf<std::uint8_t>;
 
 // A callback that stays with the object holding it: copying a bitmap copies its pixels, not
 // whoever listens to its changes.
@@ -109,6 +54,15 @@ public:
     // A black picture (index 0 of the halftone palette at 8 bits). Throws
     // EInvalidGraphicOperation for a negative size, EOutOfResources when storage cannot be had.
     TBitmap(int width, int height, TPixelFormat format = pf24bit);
+    // A copy has storage of its own holding the same bytes, padding included, but not the
+    // listener: OnChange stays empty. Throws EOutOfResources when storage cannot be had.
+    TBitmap(const TBitmap& other);
+    // Takes the other's pixels and leaves it an empty picture; the listener stays behind.
+    TBitmap(TBitmap&& other) noexcept;
+    // The copy is made before the old pixels are given up, so on a failure the picture is as it
+    // was. Either way this bitmap keeps its own listener.
+    TBitmap& operator=(const TBitmap& other);
+    TBitmap& operator=(TBitmap&& other) noexcept;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -150,8 +104,10 @@ public:
 private:
     friend class TCanvas;
 
-    std::uint8_t* RowAt(int row) { return bits_.data() + (height_ - 1 - row) * stride_; }
-    const std::uint8_t* RowAt(int row) const { return bits_.data() + (height_ - 1 - row) * stride_; }
+    void SwapPixels(TBitmap& other) noexcept;  // everything but the listener
+
+    std::uint8_t* RowAt(int row) { return RowFromTop(bits_.data(), height_, stride_, row); }
+    const std::uint8_t* RowAt(int row) const { return RowFromTop(bits_.data(), height_, stride_, row); }
     std::uint8_t NearestIndex(TColor color);
     std::uint8_t Match(TColor color);  // out of line: the pixel set's rare path
     [[noreturn]] void ThrowRowOutside(int row) const;
@@ -183,7 +139,7 @@ inline std::uint8_t TBitmap::NearestIndex(TColor color)
 // Inline, like the pixel set: a loop over the rows pays a compare per row, not a call.
 inline std::uint8_t* TBitmap::ScanLine(int row)
 {
-    ++bitmap_calls::counted.scanLines;
+    ++bitmapCallsOnThisThread.scanLines;
     if (static_cast<unsigned>(row) >= static_cast<unsigned>(height_)) [[unlikely]]
         ThrowRowOutside(row);
     return RowAt(row);
@@ -191,7 +147,7 @@ inline std::uint8_t* TBitmap::ScanLine(int row)
 
 inline const std::uint8_t* TBitmap::ScanLine(int row) const
 {
-    ++bitmap_calls::counted.scanLines;
+    ++bitmapCallsOnThisThread.scanLines;
     if (static_cast<unsigned>(row) >= static_cast<unsigned>(height_)) [[unlikely]]
         ThrowRowOutside(row);
     return RowAt(row);
@@ -199,7 +155,7 @@ inline const std::uint8_t* TBitmap::ScanLine(int row) const
 
 inline void TCanvas::SetPixel(int x, int y, TColor color)
 {
-    ++bitmap_calls::counted.pixelSets;
+    ++bitmapCallsOnThisThread.pixelSets;
     TBitmap& b = *bitmap_;
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(b.width_) ||
         static_cast<unsigned>(y) >= static_cast<unsigned>(b.height_))

@@ -3,15 +3,18 @@
 
 #include "TBitmap.h"
 
+#include <utility>
+
 class TPicture {
 public:
     TBitmap* Bitmap() { return &bitmap_; }
     const TBitmap* Bitmap() const { return &bitmap_; }
 
-    // Replaces the picture with a copy of `bitmap`, and tells the bitmap's listener.
-    void Assign(const TBitmap& bitmap)
+    // Replaces the picture with `bitmap` (moved in when the caller gives it up, copied when
+    // not), and tells the bitmap's listener.
+    void Assign(TBitmap bitmap)
     {
-        bitmap_ = bitmap;
+        bitmap_ = std::move(bitmap);
         bitmap_.OnChange();
     }
 

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "EventDispatch.h"
+#include "PixelConversion.h"
 #include "TForm.h"
 #include "Resources.h"
 #include "Version.h"
@@ -79,6 +80,7 @@ void TApplication::Initialize(int argc, char** argv)
         Terminate(2);
         return;
     }
+    ConversionPool();  // the conversion workers start and read their tables while the window is built
     QGuiApplication::setDesktopFileName(PIXEL_PATHS_APP_ID);
     QApplication::setWindowIcon(WindowIcon());
     // Han characters take their Traditional Chinese forms wherever a font has no glyph of its

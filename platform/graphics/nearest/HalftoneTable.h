@@ -13,11 +13,11 @@
 // Where a colour's bits go in its table position: the top six bits of each channel name the
 // cell (red, green, blue from the most significant end), the low two the colour in the cell.
 // One placement table per channel turns the position into three reads and two additions.
-constexpr std::array<std::uint32_t, 256> MakeHalftonePlacement(int cellShift, int colourShift)
+constexpr std::array<std::uint32_t, 256> MakeHalftonePlacement(int cellShift, int colorShift)
 {
     std::array<std::uint32_t, 256> placement{};
     for (std::uint32_t v = 0; v < 256; ++v)
-        placement[v] = (v >> 2) << (6 + cellShift) | (v & 3) << colourShift;
+        placement[v] = (v >> 2) << (6 + cellShift) | (v & 3) << colorShift;
     return placement;
 }
 inline constexpr std::array<std::uint32_t, 256> kHalftoneRedPlace = MakeHalftonePlacement(12, 4);

@@ -1,6 +1,7 @@
 #include "PixelConversion.h"
 
 #include "HalftoneTable.h"
+#include "PixelKernels.h"
 #include "TWorkerPool.h"
 
 #include <immintrin.h>
@@ -12,17 +13,20 @@
 namespace {
 
 // Bands of whole rows, each of about `pixelsPerBand` pixels, and the calls that run them: on
-// the calling thread alone when there would be fewer than kBandsForWorkers bands.
-template <class RowsFn>
-void InBands(int width, int rows, long pixelsPerBand, TWorkerPool& pool, const RowsFn& convertRows)
+// the calling thread alone when there would be fewer than kBandsForWorkers bands. `pool()`
+// gives the pool, asked for only when the workers are to take a share.
+template <class PoolFn, class RowsFn>
+void InBands(int width, int rows, long pixelsPerBand, const PoolFn& pool, const RowsFn& convertRows)
 {
+    if (width == 0 || rows == 0)  // no bytes to write, and storage with no address
+        return;
     const int rowsPerBand = static_cast<int>(std::clamp<long>(pixelsPerBand / std::max(width, 1), 1, std::max(rows, 1)));
     const int bands = (rows + rowsPerBand - 1) / rowsPerBand;
     if (bands < kBandsForWorkers) {
         convertRows(0, rows);
         return;
     }
-    pool.Run(bands, [&](int band) {
+    pool().Run(bands, [&](int band) {
         const int first = band * rowsPerBand;
         convertRows(first, std::min(rows, first + rowsPerBand));
     });
@@ -81,14 +85,14 @@ bool HasVbmi()
 
 // Eight pixels at a time go out in three 8-byte stores. (Left to itself the compiler may turn
 // the eight table reads into a vector gather, which is far slower than plain reads.)
-void ExpandRowScalar(const std::uint8_t* from, std::uint8_t* to, int width, const TColourTables& tables)
+void ExpandRowScalar(const std::uint8_t* from, std::uint8_t* to, int width, const TColorTables& tables)
 {
-    const std::uint32_t* colours = tables.packed;
+    const std::uint32_t* colors = tables.packed;
     int x = 0;
     for (; x + 8 <= width; x += 8, to += 24) {
-        const std::uint64_t c0 = colours[from[x]], c1 = colours[from[x + 1]], c2 = colours[from[x + 2]];
-        const std::uint64_t c3 = colours[from[x + 3]], c4 = colours[from[x + 4]], c5 = colours[from[x + 5]];
-        const std::uint64_t c6 = colours[from[x + 6]], c7 = colours[from[x + 7]];
+        const std::uint64_t c0 = colors[from[x]], c1 = colors[from[x + 1]], c2 = colors[from[x + 2]];
+        const std::uint64_t c3 = colors[from[x + 3]], c4 = colors[from[x + 4]], c5 = colors[from[x + 5]];
+        const std::uint64_t c6 = colors[from[x + 6]], c7 = colors[from[x + 7]];
         const std::uint64_t w0 = c0 | c1 << 24 | c2 << 48;
         const std::uint64_t w1 = c2 >> 16 | c3 << 8 | c4 << 32 | c5 << 56;
         const std::uint64_t w2 = c5 >> 8 | c6 << 16 | c7 << 40;
@@ -97,10 +101,10 @@ void ExpandRowScalar(const std::uint8_t* from, std::uint8_t* to, int width, cons
         std::memcpy(to + 16, &w2, 8);
     }
     for (; x < width; ++x, to += 3) {
-        const std::uint32_t colour = colours[from[x]];
-        to[0] = static_cast<std::uint8_t>(colour);
-        to[1] = static_cast<std::uint8_t>(colour >> 8);
-        to[2] = static_cast<std::uint8_t>(colour >> 16);
+        const std::uint32_t color = colors[from[x]];
+        to[0] = static_cast<std::uint8_t>(color);
+        to[1] = static_cast<std::uint8_t>(color >> 8);
+        to[2] = static_cast<std::uint8_t>(color >> 16);
     }
 }
 
@@ -135,7 +139,7 @@ constexpr TInterleave kInterleave = MakeInterleave();
 // function keeps there the 64-byte alignment their stores need. (The tests check the rows'
 // bounds themselves.)
 [[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::always_inline, gnu::no_sanitize_address]] inline void ExpandRowVbmi(
-    const std::uint8_t* from, std::uint8_t* to, int width, const TColourTables& tables, const __m512i (&table)[3][4],
+    const std::uint8_t* from, std::uint8_t* to, int width, const TColorTables& tables, const __m512i (&table)[3][4],
     const __m512i (&blueGreen)[3], const __m512i (&red)[3])
 {
     int x = 0;
@@ -159,7 +163,7 @@ constexpr TInterleave kInterleave = MakeInterleave();
 // would take a quarter of the time of a row as short as the stored picture's.
 [[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::no_sanitize_address]] void ExpandRowsVbmi(
     const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride, int width, int rows,
-    const TColourTables& tables)
+    const TColorTables& tables)
 {
     __m512i table[3][4];
     for (int c = 0; c < 3; ++c)
@@ -175,7 +179,7 @@ constexpr TInterleave kInterleave = MakeInterleave();
 }
 
 void ExpandRowsScalar(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride,
-                      int width, int rows, const TColourTables& tables)
+                      int width, int rows, const TColorTables& tables)
 {
     for (int y = 0; y < rows; ++y, from += fromStride, to += toStride)
         ExpandRowScalar(from, to, width, tables);
@@ -229,8 +233,11 @@ TWorkerPool& ConversionPool()
     return pool;
 }
 
+namespace {
+
 // Bands are runs of storage rows (bottom row first); each row's padding is zeroed after its pixels.
-void MatchToHalftone(TPixelView from, TMutablePixelView to, TWorkerPool& pool)
+template <class PoolFn>
+void MatchInBands(TPixelView from, TMutablePixelView to, const PoolFn& pool)
 {
     const TMatchRow matchRow = MatchKernels().front().row;
     const std::size_t used = static_cast<std::size_t>(to.Width());
@@ -243,14 +250,34 @@ void MatchToHalftone(TPixelView from, TMutablePixelView to, TWorkerPool& pool)
     });
 }
 
-void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours, TWorkerPool& pool)
+template <class PoolFn>
+void ExpandInBands(TPixelView from, TMutablePixelView to, const TColorTables& colors, const PoolFn& pool)
 {
     const TExpandRow expandRows = ExpandKernels().front().row;
     const std::size_t used = 3 * static_cast<std::size_t>(to.Width());
     InBands(to.Width(), to.Height(), kExpandPixelsPerBand, pool, [&](int first, int end) {
         expandRows(from.Bits() + first * from.Stride(), from.Stride(), to.Bits() + first * to.Stride(), to.Stride(),
-                   to.Width(), end - first, colours);
+                   to.Width(), end - first, colors);
         for (int y = first; y < end; ++y)
             std::memset(to.Bits() + y * to.Stride() + used, 0, to.Stride() - used);
     });
+}
+
+}  // namespace
+
+void MatchToHalftone(TPixelView from, TMutablePixelView to, TWorkerPool& pool)
+{
+    MatchInBands(from, to, [&]() -> TWorkerPool& { return pool; });
+}
+
+void MatchToHalftone(TPixelView from, TMutablePixelView to) { MatchInBands(from, to, ConversionPool); }
+
+void ExpandToColors(TPixelView from, TMutablePixelView to, const TColorTables& colors, TWorkerPool& pool)
+{
+    ExpandInBands(from, to, colors, [&]() -> TWorkerPool& { return pool; });
+}
+
+void ExpandToColors(TPixelView from, TMutablePixelView to, const TColorTables& colors)
+{
+    ExpandInBands(from, to, colors, ConversionPool);
 }

@@ -4,18 +4,16 @@
 #pragma once
 
 #include "Palette.h"
-#include "TBitmap.h"
+#include "PixelView.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 class TWorkerPool;
 
 // A palette as the change to 24 bits reads it: each entry as 0x00RRGGBB, and as three tables
 // of 256 bytes (blue, green, red).
-struct TColourTables {
-    explicit constexpr TColourTables(const TPalette& palette)
+struct TColorTables {
+    explicit constexpr TColorTables(const TPalette& palette)
     {
         for (int i = 0; i < 256; ++i) {
             const TPaletteEntry& e = palette[i];
@@ -31,16 +29,21 @@ struct TColourTables {
 
 // 24-bit pixels (blue, green, red) to the index of each one's nearest halftone entry, into
 // `to` of the same size at 8 bits: exactly NearestPaletteIndex(kHalftonePalette, ...), by the
-// tables of HalftoneTable.h.
+// tables of HalftoneTable.h. Without a pool, on ConversionPool(), which a picture too small to
+// share out never asks for.
 void MatchToHalftone(TPixelView from, TMutablePixelView to, TWorkerPool& pool);
+void MatchToHalftone(TPixelView from, TMutablePixelView to);
 
-// 8-bit pixels to their palette colours, into `to` of the same size at 24 bits.
-void ExpandToColours(TPixelView from, TMutablePixelView to, const TColourTables& colours, TWorkerPool& pool);
+// 8-bit pixels to their palette colours, into `to` of the same size at 24 bits; the pool as for
+// the match.
+void ExpandToColors(TPixelView from, TMutablePixelView to, const TColorTables& colors, TWorkerPool& pool);
+void ExpandToColors(TPixelView from, TMutablePixelView to, const TColorTables& colors);
 
 // The pool the program's conversions use: a worker for each further processor, at most three
 // (more wake too late to take a share of a picture of this program's size). Its first call
 // starts the workers, which first read the halftone tables through, so that the first change
-// to 8 bits finds them in memory and in the caches.
+// to 8 bits finds them in memory and in the caches: the application calls it as it starts, and
+// a program that does not has them started by its first conversion large enough to share out.
 TWorkerPool& ConversionPool();
 
 // The pixels of a band of rows, about 3 us of work for either change, and the bands a picture
@@ -51,18 +54,3 @@ TWorkerPool& ConversionPool();
 inline constexpr long kMatchPixelsPerBand = 2048;
 inline constexpr long kExpandPixelsPerBand = 8192;
 inline constexpr int kBandsForWorkers = 16;
-
-// The ways of converting rows that this processor can run, the one the conversions use first.
-// For the tests, which hold every one of them to the rule. A match converts one row; an
-// expansion a run of `rows` rows, each `fromStride` and `toStride` bytes after the one before,
-// so that it sets its tables up once for them all. Neither writes past a row's pixels.
-using TMatchRow = void (*)(const std::uint8_t* from, std::uint8_t* to, int width);
-using TExpandRow = void (*)(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride,
-                            int width, int rows, const TColourTables& colours);
-template <class Row>
-struct TRowKernel {
-    const char* name;
-    Row row;
-};
-std::vector<TRowKernel<TMatchRow>> MatchRowKernels();
-std::vector<TRowKernel<TExpandRow>> ExpandRowKernels();

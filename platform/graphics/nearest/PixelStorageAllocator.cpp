@@ -8,10 +8,18 @@
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// The large-block path (huge pages) serves pictures of about 1.4 million pixels and more at 24 bits (the
+// stored picture has some 80 thousand): the pictures of many times its area that the benchmarks
+// time, and a user's own large picture. A smaller block holds at most one whole huge page, too
+// little for the advice to matter, and its fresh memory is faulted in quickly.
 constexpr std::size_t kLarge = 2 * kHugePage;
+// Blocks from here up are the ones the C library maps afresh and unmaps when given back, at
+// first (its threshold rises with the blocks it sees freed): kept instead, the block a change of
+// format gives back costs no unmapping, and the next copy of a picture its size no page faults.
+constexpr std::size_t kKeptFrom = std::size_t{128} << 10;
 
 std::mutex keptMutex;
-void* kept = nullptr;  // the last large block given back, of keptBytes
+void* kept = nullptr;  // the last block of kKeptFrom or more given back, of keptBytes
 std::size_t keptBytes = 0;
 
 // Asks for huge pages over the whole huge pages inside the block; only advice.
@@ -28,7 +36,7 @@ void AdviseHugePages(void* block, std::size_t bytes)
 
 void* AllocatePixelBytes(std::size_t bytes)
 {
-    if (bytes < kLarge)
+    if (bytes < kKeptFrom)
         return ::operator new(bytes);
     {
         std::lock_guard lock(keptMutex);
@@ -36,13 +44,14 @@ void* AllocatePixelBytes(std::size_t bytes)
             return std::exchange(kept, nullptr);
     }
     void* block = ::operator new(bytes);
-    AdviseHugePages(block, bytes);
+    if (bytes >= kLarge)
+        AdviseHugePages(block, bytes);
     return block;
 }
 
 void FreePixelBytes(void* block, std::size_t bytes) noexcept
 {
-    if (bytes >= kLarge) {
+    if (bytes >= kKeptFrom) {
         std::lock_guard lock(keptMutex);
         std::swap(block, kept);
         std::swap(bytes, keptBytes);
