@@ -271,6 +271,34 @@ TEST_F(Window, SpaceAndEnterPressTheFocusedButton)
     EXPECT_EQ(clicks, 3);
 }
 
+// Each key, pressed wherever the focus is, closes the window through a close event, as the
+// window manager's close does; the other controls never see it.
+TEST_F(Window, CtrlQAndCtrlWCloseTheWindowFromAnyControl)
+{
+    struct Closes : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Close;
+            return false;
+        }
+    };
+    for (Qt::Key key : {Qt::Key_Q, Qt::Key_W})
+        for (const char* focused : {"Button1", "ColorGrid1", "Memo1"}) {
+            SCOPED_TRACE(testing::Message() << QTest::toString(key) << " in " << focused);
+            OpenWindow();
+            QApplication::setActiveWindow(Form1->Handle());
+            QWidget* control = Form1->FindControl(focused)->Handle();
+            control->setFocus();
+            Closes closes;
+            Form1->Handle()->installEventFilter(&closes);
+            QTest::keyClick(control, key, Qt::ControlModifier);
+            EXPECT_FALSE(Form1->Visible());
+            EXPECT_EQ(closes.count, 1);
+            EXPECT_EQ(Form1->Memo1->Lines()->Count(), 0);  // the list took no key
+        }
+}
+
 TEST_F(Window, HanCharactersTakeTheirTraditionalChineseForms)
 {
     QTextLayout layout(QString::fromUtf8("讀顏色"), Form1->Button1->Handle()->font());

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
@@ -53,6 +54,9 @@ TForm::TForm(TComponent* owner) : TControl(owner, new FormWidget, false)
     static const bool factoryInstalled = (QAccessible::installFactory(FormAccessible), true);
     (void)factoryInstalled;
     Handle()->setAutoFillBackground(true);
+    // Ctrl+Q and Ctrl+W close the window as the window manager's close does, from any control.
+    for (const char* keys : {"Ctrl+Q", "Ctrl+W"})
+        QObject::connect(new QShortcut(QKeySequence(keys), Handle()), &QShortcut::activated, Handle(), &QWidget::close);
 }
 
 // Controls go first: their widgets are children of the form's, which TControl deletes last.
