@@ -7,7 +7,8 @@ window manager (Alt+F4) and the program must exit with code 0.
 
 Then the display is taken away from the running program, by killing the X server or by xkill on
 the window, idle, with a message box open and in the middle of listings: the program must end
-with status 1, one line on standard error saying the display was lost, and no core. And the
+with status 1, one line on standard error saying the display was lost, and no core; status 1
+too when nobody reads standard error. And the
 window must open within the screen where the designed place does not fit: a 1366 x 768 screen at
 scale 2, an 800 x 600 one at scale 1.
 
@@ -118,8 +119,16 @@ class Display:
         self.children.append(child)
         return child
 
-    def start_program(self):
-        """The program, in a working directory of its own, its standard error kept apart."""
+    def start_program(self, unread_errors=False):
+        """The program, in a working directory of its own, its standard error kept apart; or, with
+        unread_errors, a pipe whose reading end is closed before the program starts."""
+        if unread_errors:
+            read, write = os.pipe()
+            os.close(read)
+            program = self.start([PROGRAM], env=self.env, cwd=self.home.name, preexec_fn=may_dump_core, stderr=write)
+            os.close(write)
+            program.errors = None
+            return program
         errors = tempfile.TemporaryFile()
         program = self.start([PROGRAM], env=self.env, cwd=self.home.name, preexec_fn=may_dump_core, stderr=errors)
         program.errors = errors
@@ -340,11 +349,12 @@ def errors_of(program):
     return program.errors.read().decode(errors="replace")
 
 
-def lose_display(how, state):
+def lose_display(how, state, unread_errors=False):
     """Takes the display away from the running program (`how`: the X server killed, or xkill on
-    the window) while it is idle, shows a message box, or works through listings."""
+    the window) while it is idle, shows a message box, or works through listings. With
+    unread_errors, standard error is a pipe nobody reads: the line is lost, the status is not."""
     def case(display):
-        program = display.start_program()
+        program = display.start_program(unread_errors)
         window = Window(display, program)
         if state == "a message box open":
             window.click(BUTTONS[1])
@@ -365,8 +375,11 @@ def lose_display(how, state):
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end when its display went")
         if status < 0:
-            raise Failure(f"the program died of signal {-status}; its standard error:\n{errors_of(program)}")
+            said = errors_of(program) if program.errors else "(not read)"
+            raise Failure(f"the program died of signal {-status}; its standard error:\n{said}")
         expect("exit status", status, 1)
+        if unread_errors:
+            return
         expect("standard error", errors_of(program).splitlines(),
                [f"pixel-paths: lost the connection to the display (X server {display.name})"])
         expect("core files left", [name for name in os.listdir(display.home.name) if name.startswith("core")], [])
@@ -460,6 +473,8 @@ CASES = [("every button, then Alt+F4", {}, drive)]
 CASES += [(f"{how}, {state}", {}, lose_display(how, state))
           for how in ("the X server killed", "xkill on the window")
           for state in ("idle", "a message box open", "listings running")]
+CASES += [("the X server killed, idle, standard error a pipe nobody reads", {},
+           lose_display("the X server killed", "idle", unread_errors=True))]
 # The designed frame, 651 x 359 at (192, 114), moved into 683 x 384 at scale 2 is at (32, 25).
 CASES += [("1366 x 768 at scale 2", {"size": (1366, 768), "scale": 2}, opens_within(1366, 768, 2, (64, 50))),
           ("800 x 600", {"size": (800, 600)}, opens_within(800, 600, 1, (149, 114)))]

@@ -17,6 +17,8 @@
 #include <xcb/xcb.h>
 #endif
 
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -147,6 +149,10 @@ TWindowSystem::TWindowSystem(const std::string& programPath, int argc, char** ar
     state.title = title;
     state.request = TDisplayRequest::FromEnvironment(argc, argv);
     state.ending = false;
+    // Each way the window system ends the program writes a last line, the program's or Qt's; with
+    // standard error a pipe whose reader has gone, that write must fail, not kill the process by
+    // SIGPIPE before it ends with its status 1. So must a write to a display's socket that has gone.
+    ::signal(SIGPIPE, SIG_IGN);
     // Until Qt is up, its messages are held back (and passed on once it is).
     state.passOn = qInstallMessageHandler(WhileStarting);
     Start();

@@ -18,7 +18,8 @@ public:
     // CannotOpenDisplayMessage's line and ends the process with status 1 at once: nothing else
     // has been made yet. On a screen whose device pixel ratio is below 1, where Qt draws a
     // window's controls out of place, Qt starts again with its scale raised to 1, saying so once.
-    // Lines beginning with `title` are the program's own.
+    // Lines beginning with `title` are the program's own. SIGPIPE is ignored from here on, so
+    // that a last line to a standard error nobody reads still ends with status 1.
     TWindowSystem(const std::string& programPath, int argc, char** argv, const std::string& title);
     // Qt goes; Qt's messages go where they went before.
     ~TWindowSystem();
