@@ -8,7 +8,8 @@ window manager (Alt+F4) and the program must exit with code 0.
 Then the display is taken away from the running program, by killing the X server or by xkill on
 the window, idle, with a message box open and in the middle of listings: the program must end
 with status 1, one line on standard error saying the display was lost, and no core; status 1
-too when nobody reads standard error. And the
+too when nobody reads standard error. A screen of 8-bit colour is refused before any window
+shows, with status 1 and one line. And the
 window must open within the screen where the designed place does not fit: a 1366 x 768 screen at
 scale 2, an 800 x 600 one at scale 1.
 
@@ -78,8 +79,8 @@ def output_of(child):
 
 
 class Display:
-    def __init__(self, size=(1280, 1024), scale=None):
-        self.size, self.scale = size, scale
+    def __init__(self, size=(1280, 1024), scale=None, depth=24):
+        self.size, self.scale, self.depth = size, scale, depth
         self.children = []
         self.home = tempfile.TemporaryDirectory()  # the program's working and runtime directory
 
@@ -87,7 +88,7 @@ class Display:
         read, write = os.pipe()
         # -displayfd: the server picks a free display number and writes it here, then a newline,
         # once it listens. It dies if the pipe closes before the newline is written.
-        screen = f"{self.size[0]}x{self.size[1]}x24"
+        screen = f"{self.size[0]}x{self.size[1]}x{self.depth}"
         self.server = self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp"],
                                  pass_fds=(write,))
         os.close(write)
@@ -386,6 +387,22 @@ def lose_display(how, state, unread_errors=False):
     return case
 
 
+def refuses_the_screen(display):
+    """A screen of 8-bit colour, on which Qt cannot paint: the program ends before any window
+    shows, with status 1, one line naming the depth and what to use instead, and no core."""
+    program = display.start_program()
+    try:
+        status = program.wait(30)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"the program runs on an 8-bit screen; windows captioned {CAPTION}: {display.windows(CAPTION)}")
+    expect("exit status", status, 1)
+    expect("standard error", errors_of(program).splitlines(),
+           ["pixel-paths: the screen has 8-bit colour, on which the window cannot be drawn; use a screen of "
+            "24-bit colour (an X server started with a depth of 24, such as Xvfb -screen 0 1280x1024x24 or a "
+            "VNC server with -depth 24)"])
+    expect("core files left", [name for name in os.listdir(display.home.name) if name.startswith("core")], [])
+
+
 def opens_within(width, height, scale, frame_at):
     """On a screen where the designed place does not fit, the window opens moved just into it:
     its frame lies within the screen, at the place the designed frame puts it, in screen pixels."""
@@ -475,6 +492,7 @@ CASES += [(f"{how}, {state}", {}, lose_display(how, state))
           for state in ("idle", "a message box open", "listings running")]
 CASES += [("the X server killed, idle, standard error a pipe nobody reads", {},
            lose_display("the X server killed", "idle", unread_errors=True))]
+CASES += [("a screen of 8-bit colour", {"depth": 8}, refuses_the_screen)]
 # The designed frame, 651 x 359 at (192, 114), moved into 683 x 384 at scale 2 is at (32, 25).
 CASES += [("1366 x 768 at scale 2", {"size": (1366, 768), "scale": 2}, opens_within(1366, 768, 2, (64, 50))),
           ("800 x 600", {"size": (800, 600)}, opens_within(800, 600, 1, (149, 114)))]

@@ -28,6 +28,8 @@
 
 namespace {
 
+constexpr int kSmallestDepth = 16;
+
 // A message held back while Qt starts, so that a start that fails can say it in one line.
 struct HeldMessage {
     QtMsgType type;
@@ -130,6 +132,17 @@ void WhileRunning(QtMsgType type, const QMessageLogContext& context, const QStri
     state.passOn(type, context, text);
 }
 
+// The smallest colour depth among the screens, in bits per pixel. Qt draws only on true-colour
+// screens (16 bits and more); on a screen of indexed colour (8 bits, as some VNC servers still
+// run) every paint fails and the window stays black.
+int SmallestScreenDepth()
+{
+    int smallest = 32;
+    for (const QScreen* screen : QGuiApplication::screens())
+        smallest = std::min(smallest, screen->depth());
+    return smallest;
+}
+
 double SmallestDevicePixelRatio()
 {
     double smallest = 1;
@@ -156,6 +169,13 @@ TWindowSystem::TWindowSystem(const std::string& programPath, int argc, char** ar
     // Until Qt is up, its messages are held back (and passed on once it is).
     state.passOn = qInstallMessageHandler(WhileStarting);
     Start();
+    if (const int depth = SmallestScreenDepth(); depth < kSmallestDepth) {
+        // Nothing is made yet; as when the display is lost, the process ends at once.
+        std::cerr << state.title << ": the screen has " << depth << "-bit colour, on which the window cannot be "
+                  << "drawn; use a screen of 24-bit colour (an X server started with a depth of 24, such as "
+                  << "Xvfb -screen 0 1280x1024x24 or a VNC server with -depth 24)" << std::endl;
+        std::exit(1);
+    }
     if (const double ratio = SmallestDevicePixelRatio(); ratio < 1) {
         // Below 1, Qt 6 scales each control's size but not its place in the window. The window
         // is drawn at its designed size instead, on every screen at least 1.
