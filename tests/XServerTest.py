@@ -11,7 +11,9 @@ with status 1, one line on standard error saying the display was lost, and no co
 too when nobody reads standard error. A screen of 8-bit colour is refused before any window
 shows, with status 1 and one line. And the
 window must open within the screen where the designed place does not fit: a 1366 x 768 screen at
-scale 2, an 800 x 600 one at scale 1.
+scale 2, an 800 x 600 one at scale 1; at a scale it fits at when the one asked is too large
+(1280 x 1024 at scale 3), and from the top left of a screen smaller than the window (320 x 240),
+saying so in one line.
 
 With --input-method, types into the list through Fcitx 5 instead: a plain "a", then 測試 in
 Zhuyin through Chewing, on a session bus and in a home of the test's own.
@@ -218,7 +220,9 @@ class Window:
         self.display, self.program = display, program
         self.id = poll(f'a window captioned "{CAPTION}"', lambda: display.windows(CAPTION))[0]
         width, height = display.origin(self.id)[2:]
-        if (width, height) != (643 * scale, 332 * scale):
+        # At a fractional scale Qt rounds the window's place and size to device pixels apart:
+        # within 2.
+        if abs(width - 643 * scale) > 2 or abs(height - 332 * scale) > 2:
             raise Failure(f"the client area is {width} x {height}, not {643 * scale} x {332 * scale}")
 
     def place(self):
@@ -403,19 +407,25 @@ def refuses_the_screen(display):
     expect("core files left", [name for name in os.listdir(display.home.name) if name.startswith("core")], [])
 
 
-def opens_within(width, height, scale, frame_at):
+def opens_within(width, height, scale, frame_at, said=(), fits=True):
     """On a screen where the designed place does not fit, the window opens moved just into it:
-    its frame lies within the screen, at the place the designed frame puts it, in screen pixels."""
+    its frame lies within the screen, at the place the designed frame puts it, in screen pixels,
+    at `scale`, after the lines `said` on standard error. A window that fits the screen at no
+    scale of 1 or more (not `fits`) opens at the screen's top left."""
     def case(display):
         program = display.start_program()
         window = Window(display, program, scale)
         left, top, frame_width, frame_height = display.frame(window.id)
-        if left < 0 or top < 0 or left + frame_width > width or top + frame_height > height:
+        within = left >= 0 and top >= 0 and left + frame_width <= width and top + frame_height <= height
+        if fits and not within:
             raise Failure(f"the frame {frame_width} x {frame_height} at ({left}, {top}) is not within {width} x {height}")
         expect("the frame's top left", (left, top), frame_at)
-        x, y = BUTTONS[5]  # the last button answers where it is drawn
-        left, top = window.place()
-        display.run("xdotool", "mousemove", "--sync", str(left + x * scale), str(top + y * scale), "click", "1")
+        expect("standard error", errors_of(program).splitlines(), list(said))
+        if fits:
+            x, y = BUTTONS[5]  # the last button answers where it is drawn
+            left, top = window.place()
+            display.run("xdotool", "mousemove", "--sync", str(round(left + x * scale)), str(round(top + y * scale)),
+                        "click", "1")
         display.run("xdotool", "windowactivate", "--sync", window.id)
         display.run("xdotool", "key", "alt+F4")
         expect("exit status", program.wait(15), 0)
@@ -496,6 +506,17 @@ CASES += [("a screen of 8-bit colour", {"depth": 8}, refuses_the_screen)]
 # The designed frame, 651 x 359 at (192, 114), moved into 683 x 384 at scale 2 is at (32, 25).
 CASES += [("1366 x 768 at scale 2", {"size": (1366, 768), "scale": 2}, opens_within(1366, 768, 2, (64, 50))),
           ("800 x 600", {"size": (800, 600)}, opens_within(800, 600, 1, (149, 114)))]
+# Larger than the screen at the scale asked: the largest quarter step at which the window fits,
+# 1.75 (1953 pixels wide at 3 and 1302 at 2 are more than 1280), where the designed frame moved
+# into 731 x 585 is at (80, 114); at scale 1 on a screen smaller than the window, its top left.
+CASES += [("1280 x 1024 at scale 3", {"size": (1280, 1024), "scale": 3},
+           opens_within(1280, 1024, 1.75, (140, 200), said=[
+               "pixel-paths: the window, 1953 x 1077 pixels at scale 3, is larger than the screen's available area; "
+               "it opens at scale 1.75"])),
+          ("320 x 240", {"size": (320, 240)},
+           opens_within(320, 240, 1, (0, 0), fits=False, said=[
+               "pixel-paths: the window, 651 x 359 pixels at scale 1, is larger than the screen's available area; "
+               "parts of it lie outside the screen, since below scale 1 its controls are drawn out of place"]))]
 if INPUT_METHOD:
     CASES = [("a, Enter and 測試 through Fcitx 5 and Chewing", {}, type_through_the_input_method)]
 

@@ -31,8 +31,9 @@ public:
         : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
           label_(new QLabel(text)), text_(text)
     {
-        static const bool factoryInstalled = (QAccessible::installFactory(MessageBoxAccessible), true);
-        (void)factoryInstalled;
+        // Qt forgets installed factories when its application object goes (a start at another scale);
+        // installing one again is a no-op while it is there.
+        QAccessible::installFactory(MessageBoxAccessible);
         setWindowTitle(title);
         setWindowModality(Qt::ApplicationModal);
         setObjectName("MessageBox");

@@ -281,8 +281,9 @@ void CheckIndex(int index)
 
 TColorGrid::TColorGrid(TComponent* owner) : TControl(owner, new GridWidget(*this), true)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(GridAccessibleFactory), true);
-    (void)factoryInstalled;
+    // Qt forgets installed factories when its application object goes (a start at another scale);
+    // installing one again is a no-op while it is there.
+    QAccessible::installFactory(GridAccessibleFactory);
 }
 
 void TColorGrid::SetForegroundIndex(int index)

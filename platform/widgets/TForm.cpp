@@ -51,8 +51,9 @@ QAccessibleInterface* FormAccessible(const QString&, QObject* object)
 
 TForm::TForm(TComponent* owner) : TControl(owner, new FormWidget, false)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(FormAccessible), true);
-    (void)factoryInstalled;
+    // Qt forgets installed factories when its application object goes (a start at another scale);
+    // installing one again is a no-op while it is there.
+    QAccessible::installFactory(FormAccessible);
     Handle()->setAutoFillBackground(true);
     // Ctrl+Q and Ctrl+W close the window as the window manager's close does, from any control.
     for (const char* keys : {"Ctrl+Q", "Ctrl+W"})

@@ -54,8 +54,9 @@ TImage::TImage(TComponent* owner)
       readout_(std::make_unique<TPixelReadout>(*this)),
       menu_(std::make_unique<TPictureMenu>(*this))
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(ImageAccessible), true);
-    (void)factoryInstalled;
+    // Qt forgets installed factories when its application object goes (a start at another scale);
+    // installing one again is a no-op while it is there.
+    QAccessible::installFactory(ImageAccessible);
     picture_.Bitmap()->OnChange.Set([this] { PictureChanged(); });
 }
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -188,6 +189,55 @@ TWindowSystem::TWindowSystem(const std::string& programPath, int argc, char** ar
                   << std::endl;
         Start();
     }
+    qInstallMessageHandler(WhileRunning);
+}
+
+std::optional<double> TWindowSystem::ScaleFactorToFit(TWindowPlace designed, TSize window) const
+{
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(designed.left, designed.top));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    const double ratio = screen->devicePixelRatio();
+    // Qt gives the area in the window's units, each rounded to the nearest whole one: the device
+    // pixels it holds are the fewest that round so, or all of them at scale 1.
+    const QRect area = screen->availableGeometry();
+    auto device = [ratio](int units) {
+        return ratio == 1 ? units : static_cast<int>(std::ceil((units - 0.5) * ratio));
+    };
+    const TSize available{device(area.width()), device(area.height())};
+    auto pixels = [&window](double scale) {
+        return std::to_string(std::lround(window.width * scale)) + " x " + std::to_string(std::lround(window.height * scale));
+    };
+    auto fits = [&](double scale) {
+        return std::lround(window.width * scale) <= available.width && std::lround(window.height * scale) <= available.height;
+    };
+    if (fits(ratio))
+        return std::nullopt;
+    const double chosen = ScaleToFit(ratio, available, window);
+    std::cerr << State().title << ": the window, " << pixels(ratio) << " pixels at scale " << ratio
+              << ", is larger than the screen's available area; ";
+    if (chosen < ratio)
+        std::cerr << "it opens at scale " << chosen;
+    if (!fits(chosen))
+        std::cerr << (chosen < ratio ? ", where " : "") << "parts of it lie outside the screen, since below scale 1 "
+                  << "its controls are drawn out of place";
+    std::cerr << std::endl;
+    if (chosen >= ratio)
+        return std::nullopt;
+    bool given = false;
+    const double global = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);
+    return (given && global > 0 ? global : 1.0) * chosen / ratio;
+}
+
+void TWindowSystem::StartAgain(double scaleFactor)
+{
+    qtTexts_.reset();
+    application_.reset();
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(scaleFactor));
+    qInstallMessageHandler(WhileStarting);
+    Start();
     qInstallMessageHandler(WhileRunning);
 }
 
