@@ -72,7 +72,11 @@ TEST_F(Window, OpensMovedJustInsideAScreenTooNarrowForItsDesignedPlace)
 TEST_F(Window, HoldsEveryControlAtItsPlaceInCreationOrder)
 {
     ASSERT_EQ(Form1->Controls().size(), std::size(kControls));
-    const QObjectList stacking = Form1->Handle()->children();
+    // Sibling widgets stack in the order of the form's children (which hold its keys' shortcuts too).
+    QObjectList stacking;
+    for (QObject* child : Form1->Handle()->children())
+        if (child->isWidgetType())
+            stacking.push_back(child);
     for (std::size_t i = 0; i < std::size(kControls); ++i) {
         const ControlRow& row = kControls[i];
         const TControl& control = *Form1->Controls()[i];
