@@ -287,9 +287,9 @@ TEST_F(Window, CtrlQAndCtrlWCloseTheWindowFromAnyControl)
             return false;
         }
     };
-    for (Qt::Key key : {Qt::Key_Q, Qt::Key_W})
+    for (auto [key, name] : {std::pair{Qt::Key_Q, "Ctrl+Q"}, {Qt::Key_W, "Ctrl+W"}})
         for (const char* focused : {"Button1", "ColorGrid1", "Memo1"}) {
-            SCOPED_TRACE(testing::Message() << QTest::toString(key) << " in " << focused);
+            SCOPED_TRACE(testing::Message() << name << " in " << focused);
             OpenWindow();
             QApplication::setActiveWindow(Form1->Handle());
             QWidget* control = Form1->FindControl(focused)->Handle();
