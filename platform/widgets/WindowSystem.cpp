@@ -203,6 +203,8 @@ std::optional<double> TWindowSystem::ScaleFactorToFit(TWindowPlace designed, TSi
     // Qt gives the area in the window's units, each rounded to the nearest whole one: the device
     // pixels it holds are the fewest that round so, or all of them at scale 1.
     const QRect area = screen->availableGeometry();
+    if (area.isEmpty())  // a screen that has not said its size yet: nothing to fit
+        return std::nullopt;
     auto device = [ratio](int units) {
         return ratio == 1 ? units : static_cast<int>(std::ceil((units - 0.5) * ratio));
     };

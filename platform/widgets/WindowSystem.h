@@ -32,8 +32,9 @@ public:
 
     // For a window of outer size `window` in its own units, designed to open at `designed`: when
     // it is larger than its screen's available area at the screen's scale, says so in one line
-    // and returns the scale factor at which it fits (see ScaleToFit) for StartAgain, or nothing
-    // when no scale of 1 or more makes it fit; nothing, and no line, when it fits already.
+    // and returns the scale factor for StartAgain that gives the scale ScaleToFit chooses (1 when
+    // none fits, which the line says too), or nothing when that is the scale already; nothing,
+    // and no line, when the window fits.
     std::optional<double> ScaleFactorToFit(TWindowPlace designed, TSize window) const;
     // Qt goes and starts again with `scaleFactor` as its scale factor (QT_SCALE_FACTOR), on the
     // same display. Whatever was made with Qt must be gone before and be made again after, its
