@@ -133,10 +133,11 @@ bool TPixelReadout::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::ToolTip: {
-        // The help event's position is rounded to whole units; the last move's is not.
+        // The help event's position is rounded to whole units, which at a scale above 1 can be
+        // the picture's first row or column while the pointer is just outside it, or the next
+        // pixel while it is on the right half of one: only the last move's exact position counts,
+        // and a pointer whose last move fell outside the picture gets no tooltip.
         const auto* help = static_cast<QHelpEvent*>(event);
-        if (onImage && !position_)
-            PointAt(help->pos(), help->globalPos());
         if (position_ && PixelAt(*position_)) {
             ShowTip(help->globalPos());
             return true;

@@ -3,7 +3,7 @@
 #include "Version.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -20,19 +20,59 @@ constexpr const char* kUsage =
     "Qt's standard options work too, e.g. -platform offscreen|xcb|wayland, -display :1.\n"
     "The manual: man pixel-paths\n";
 
+// The standard options Qt's application objects document for every program and for X11; Qt
+// takes them out of the command line itself. Qt reads "--name" as "-name".
+constexpr std::string_view kQtOptionsWithValue[] = {
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-qwindowicon",
+    "-qwindowtitle", "-session", "-display", "-geometry", "-style", "-stylesheet",
+};
+constexpr std::string_view kQtFlags[] = {"-reverse", "-widgetcount"};
+constexpr std::string_view kQtOptionsJoined[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
+
+template <std::size_t N>
+bool OneOf(std::string_view option, const std::string_view (&names)[N])
+{
+    for (std::string_view name : names)
+        if (option == name)
+            return true;
+    return false;
+}
+
+int Refuse(const char* what, std::string_view argument)
+{
+    std::fprintf(stderr, "pixel-paths: %s '%.*s'\nTry 'pixel-paths --help' for more information.\n", what,
+                 static_cast<int>(argument.size()), argument.data());
+    return 2;
+}
+
 }  // namespace
 
 std::optional<int> AnswerCommandLine(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (std::strcmp(argv[i], "--version") == 0) {
+        if (argument == "--version") {
             std::puts("pixel-paths " PIXEL_PATHS_VERSION);
             return 0;
         }
+        const std::string_view option = argument.starts_with("--") ? argument.substr(1) : argument;
+        if (OneOf(option, kQtOptionsWithValue)) {
+            if (++i == argc)
+                return Refuse("option needs a value:", argument);
+            continue;
+        }
+        if (OneOf(option, kQtFlags))
+            continue;
+        bool joined = false;
+        for (std::string_view prefix : kQtOptionsJoined)
+            joined = joined || option.starts_with(prefix);
+        if (joined)
+            continue;
+        return Refuse(argument.starts_with('-') ? "unknown option" : "unexpected argument", argument);
     }
     return std::nullopt;
 }

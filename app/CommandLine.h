@@ -4,7 +4,10 @@
 #include <optional>
 
 // --help (or -h) prints the usage text and --version the program's name and version, both on
-// standard output; then the program ends with the status returned (0). Without either, nothing
-// is printed and the program runs: Application->Initialize hands the arguments to Qt, which
-// takes its own standard options (-platform, -display, ...) and refuses the rest.
+// standard output, and the program ends with status 0. An argument that is neither of them nor
+// one of Qt's documented standard options (-platform NAME, -display X, -style=NAME, ...) is
+// refused on standard error with a hint to --help, and the program ends with status 2, with or
+// without a display. Arguments are read in order: the first of these that comes decides. With
+// none of them, nothing is printed and the program runs: Application->Initialize hands the
+// arguments to Qt, which takes its own options.
 std::optional<int> AnswerCommandLine(int argc, char** argv);

@@ -1,5 +1,6 @@
 // Where the window opens: at its designed place when it fits the screen's available area, else
-// moved just inside it, on screens from 640 x 480 to 1920 x 1080 at scale factors 1 to 2.
+// moved just inside it, on screens from 640 x 480 to 1920 x 1080 at scale factors 1 to 2; and the
+// scale it opens at on a screen too small for the one asked.
 #include "WindowPlacement.h"
 
 #include <gtest/gtest.h>
@@ -96,5 +97,54 @@ TEST(PlacementEverywhere, EveryScreenAndScaleFactorKeepsTheWindowWithinTheArea)
                 ExpectPlacedOnAxis("top", place.top, kDesigned.top, kHeight, area.top, area.height);
             }
 }
+
+// The scale a window opens at: the one asked for when the window fits the screen's available
+// area at it, else the largest quarter step below it that fits, never below 1. The window is the
+// designed 651 x 359; the areas are in device pixels.
+struct ScaleCase {
+    const char* name;
+    double asked;
+    TSize available;
+    double expected;
+};
+
+void PrintTo(const ScaleCase& row, std::ostream* out) { *out << row.name; }
+
+class ScaleChoice : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScaleChoice, IsTheLargestNotAboveTheAskedAtWhichTheWindowFits)
+{
+    const ScaleCase& row = GetParam();
+    EXPECT_EQ(ScaleToFit(row.asked, row.available, {kWidth, kHeight}), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScaleChoice,
+    testing::Values(
+        ScaleCase{"FitsAtTheAskedScale", 2, {1920, 1080}, 2},
+        ScaleCase{"FitsAtAnAskedFraction", 1.3, {1920, 1080}, 1.3},
+        ScaleCase{"OneFitsAsAsked", 1, {1920, 1080}, 1},
+        // 1953 pixels at 3 and 1302 at 2 are wider than 1280; 1139 at 1.75 is not.
+        ScaleCase{"Sxga1280At3", 3, {1280, 1024}, 1.75},
+        ScaleCase{"Sxga1280At2", 2, {1280, 1024}, 1.75},
+        // An asked fraction between quarters comes down to the quarter below it.
+        ScaleCase{"Sxga1280At1_99", 1.99, {1280, 1024}, 1.75},
+        ScaleCase{"Sxga1280At1_9Fits", 1.9, {1280, 1024}, 1.9},
+        // The height decides under a panel: 359 x 2 = 718 > 700, 359 x 1.75 = 628.
+        ScaleCase{"Laptop1366At2UnderAPanel", 2, {1366, 700}, 1.75},
+        ScaleCase{"Laptop1366At2", 2, {1366, 768}, 2},
+        // Exactly as wide as the area fits: 651 x 2 = 1302.
+        ScaleCase{"ExactlyTheAreasWidth", 2, {1302, 718}, 2},
+        ScaleCase{"OnePixelNarrower", 2, {1301, 718}, 1.75},
+        ScaleCase{"Svga800At2", 2, {800, 600}, 1},
+        ScaleCase{"Svga800At1_25", 1.25, {800, 600}, 1},
+        // 651 x 1.25 = 813.75, which Qt makes 814 pixels.
+        ScaleCase{"RoundedUpWidthDoesNotFit", 1.25, {813, 600}, 1},
+        ScaleCase{"RoundedDownWidthFits", 1.25, {814, 600}, 1.25},
+        // Nothing at 1 or more fits: 1, never below.
+        ScaleCase{"Qvga320At1", 1, {320, 240}, 1},
+        ScaleCase{"Qvga320At3", 3, {320, 240}, 1},
+        ScaleCase{"AskedBelowOne", 0.5, {320, 240}, 1}),
+    [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

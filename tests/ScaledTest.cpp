@@ -190,4 +190,60 @@ TEST_F(Scaled, ThePointerReadsThePicturePixelUnderItNotTheScreenPixel)
     }
 }
 
+// Counts the tooltip requests Qt sends, to whichever widget.
+class ToolTipRequests : public QObject {
+public:
+    ToolTipRequests() { QApplication::instance()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::ToolTip;
+        return false;
+    }
+};
+
+// Just outside each edge of the picture nothing is read out, though at a scale of 2 Qt hands the
+// picture a pointer half a unit before its first row or column, and asks it for a tooltip at the
+// position rounded onto it. The pointer comes there from a pixel whose tooltip is up.
+TEST_F(Scaled, JustOutsideThePictureNoTooltipShows)
+{
+    QApplication::setActiveWindow(Form1->Handle());
+    const TBitmap& picture = *Form1->Image1->Picture()->Bitmap();
+    const int before = FirstShown() - 1;  // the last screen pixel before the picture's left or top
+    const int after = static_cast<int>(std::ceil((kPictureAt + W) * Ratio()));  // the first after its right
+    const int below = static_cast<int>(std::ceil((kPictureAt + H) * Ratio()));  // the first below its bottom
+    const int middleX = ScreenPixelsIn(kPictureAt + 150).second;  // on the right part of column 150
+    const int middleY = ScreenPixelsIn(kPictureAt + 100).second;
+    const struct {
+        const char* edge;
+        std::pair<int, int> inside, outside;
+    } cases[] = {
+        {"top", {middleX, FirstShown()}, {middleX, before}},
+        {"left", {FirstShown(), middleY}, {before, middleY}},
+        {"right", {after - 1, middleY}, {after, middleY}},
+        {"bottom", {middleX, below - 1}, {middleX, below}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        PointAtScreenPixel(c.inside.first, c.inside.second);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+        const std::string inside = ShownToolTip();
+        EXPECT_EQ(inside, AccessibleDescription(Form1->Image1->Handle()));
+        ToolTipRequests requests;
+        PointAtScreenPixel(c.outside.first, c.outside.second);
+        ASSERT_TRUE(QTest::qWaitFor([&requests] { return requests.count > 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) << "shows " << ShownToolTip();
+        // The description stays at the last pixel pointed at.
+        EXPECT_EQ(AccessibleDescription(Form1->Image1->Handle()), inside);
+    }
+    // Back from outside onto the right part of column 150 in row 0, the read-out is that pixel's,
+    // not 151's as the tooltip request's rounded position would say.
+    PointAtScreenPixel(middleX, FirstShown());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+    EXPECT_EQ(ShownToolTip(), PixelReadout(picture, 150, 0));
+    EXPECT_EQ(AccessibleDescription(Form1->Image1->Handle()), PixelReadout(picture, 150, 0));
+}
+
 }  // namespace

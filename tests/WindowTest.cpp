@@ -72,7 +72,11 @@ TEST_F(Window, OpensMovedJustInsideAScreenTooNarrowForItsDesignedPlace)
 TEST_F(Window, HoldsEveryControlAtItsPlaceInCreationOrder)
 {
     ASSERT_EQ(Form1->Controls().size(), std::size(kControls));
-    const QObjectList stacking = Form1->Handle()->children();
+    // Sibling widgets stack in the order of the form's children (which hold its keys' shortcuts too).
+    QObjectList stacking;
+    for (QObject* child : Form1->Handle()->children())
+        if (child->isWidgetType())
+            stacking.push_back(child);
     for (std::size_t i = 0; i < std::size(kControls); ++i) {
         const ControlRow& row = kControls[i];
         const TControl& control = *Form1->Controls()[i];
@@ -269,6 +273,34 @@ TEST_F(Window, SpaceAndEnterPressTheFocusedButton)
         QTest::qWait(250);  // Enter shows the button pressed for a moment before it clicks
     }
     EXPECT_EQ(clicks, 3);
+}
+
+// Each key, pressed wherever the focus is, closes the window through a close event, as the
+// window manager's close does; the other controls never see it.
+TEST_F(Window, CtrlQAndCtrlWCloseTheWindowFromAnyControl)
+{
+    struct Closes : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Close;
+            return false;
+        }
+    };
+    for (auto [key, name] : {std::pair{Qt::Key_Q, "Ctrl+Q"}, {Qt::Key_W, "Ctrl+W"}})
+        for (const char* focused : {"Button1", "ColorGrid1", "Memo1"}) {
+            SCOPED_TRACE(testing::Message() << name << " in " << focused);
+            OpenWindow();
+            QApplication::setActiveWindow(Form1->Handle());
+            QWidget* control = Form1->FindControl(focused)->Handle();
+            control->setFocus();
+            Closes closes;
+            Form1->Handle()->installEventFilter(&closes);
+            QTest::keyClick(control, key, Qt::ControlModifier);
+            EXPECT_FALSE(Form1->Visible());
+            EXPECT_EQ(closes.count, 1);
+            EXPECT_EQ(Form1->Memo1->Lines()->Count(), 0);  // the list took no key
+        }
 }
 
 TEST_F(Window, HanCharactersTakeTheirTraditionalChineseForms)

@@ -7,9 +7,13 @@ window manager (Alt+F4) and the program must exit with code 0.
 
 Then the display is taken away from the running program, by killing the X server or by xkill on
 the window, idle, with a message box open and in the middle of listings: the program must end
-with status 1, one line on standard error saying the display was lost, and no core. And the
+with status 1, one line on standard error saying the display was lost, and no core; status 1
+too when nobody reads standard error. A screen of 8-bit colour is refused before any window
+shows, with status 1 and one line. And the
 window must open within the screen where the designed place does not fit: a 1366 x 768 screen at
-scale 2, an 800 x 600 one at scale 1.
+scale 2, an 800 x 600 one at scale 1; at a scale it fits at when the one asked is too large
+(1280 x 1024 at scale 3), and from the top left of a screen smaller than the window (320 x 240),
+saying so in one line.
 
 With --input-method, types into the list through Fcitx 5 instead: a plain "a", then 測試 in
 Zhuyin through Chewing, on a session bus and in a home of the test's own.
@@ -77,8 +81,8 @@ def output_of(child):
 
 
 class Display:
-    def __init__(self, size=(1280, 1024), scale=None):
-        self.size, self.scale = size, scale
+    def __init__(self, size=(1280, 1024), scale=None, depth=24):
+        self.size, self.scale, self.depth = size, scale, depth
         self.children = []
         self.home = tempfile.TemporaryDirectory()  # the program's working and runtime directory
 
@@ -86,7 +90,7 @@ class Display:
         read, write = os.pipe()
         # -displayfd: the server picks a free display number and writes it here, then a newline,
         # once it listens. It dies if the pipe closes before the newline is written.
-        screen = f"{self.size[0]}x{self.size[1]}x24"
+        screen = f"{self.size[0]}x{self.size[1]}x{self.depth}"
         self.server = self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp"],
                                  pass_fds=(write,))
         os.close(write)
@@ -118,8 +122,16 @@ class Display:
         self.children.append(child)
         return child
 
-    def start_program(self):
-        """The program, in a working directory of its own, its standard error kept apart."""
+    def start_program(self, unread_errors=False):
+        """The program, in a working directory of its own, its standard error kept apart; or, with
+        unread_errors, a pipe whose reading end is closed before the program starts."""
+        if unread_errors:
+            read, write = os.pipe()
+            os.close(read)
+            program = self.start([PROGRAM], env=self.env, cwd=self.home.name, preexec_fn=may_dump_core, stderr=write)
+            os.close(write)
+            program.errors = None
+            return program
         errors = tempfile.TemporaryFile()
         program = self.start([PROGRAM], env=self.env, cwd=self.home.name, preexec_fn=may_dump_core, stderr=errors)
         program.errors = errors
@@ -208,7 +220,9 @@ class Window:
         self.display, self.program = display, program
         self.id = poll(f'a window captioned "{CAPTION}"', lambda: display.windows(CAPTION))[0]
         width, height = display.origin(self.id)[2:]
-        if (width, height) != (643 * scale, 332 * scale):
+        # At a fractional scale Qt rounds the window's place and size to device pixels apart:
+        # within 2.
+        if abs(width - 643 * scale) > 2 or abs(height - 332 * scale) > 2:
             raise Failure(f"the client area is {width} x {height}, not {643 * scale} x {332 * scale}")
 
     def place(self):
@@ -340,11 +354,12 @@ def errors_of(program):
     return program.errors.read().decode(errors="replace")
 
 
-def lose_display(how, state):
+def lose_display(how, state, unread_errors=False):
     """Takes the display away from the running program (`how`: the X server killed, or xkill on
-    the window) while it is idle, shows a message box, or works through listings."""
+    the window) while it is idle, shows a message box, or works through listings. With
+    unread_errors, standard error is a pipe nobody reads: the line is lost, the status is not."""
     def case(display):
-        program = display.start_program()
+        program = display.start_program(unread_errors)
         window = Window(display, program)
         if state == "a message box open":
             window.click(BUTTONS[1])
@@ -365,27 +380,52 @@ def lose_display(how, state):
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end when its display went")
         if status < 0:
-            raise Failure(f"the program died of signal {-status}; its standard error:\n{errors_of(program)}")
+            said = errors_of(program) if program.errors else "(not read)"
+            raise Failure(f"the program died of signal {-status}; its standard error:\n{said}")
         expect("exit status", status, 1)
+        if unread_errors:
+            return
         expect("standard error", errors_of(program).splitlines(),
                [f"pixel-paths: lost the connection to the display (X server {display.name})"])
         expect("core files left", [name for name in os.listdir(display.home.name) if name.startswith("core")], [])
     return case
 
 
-def opens_within(width, height, scale, frame_at):
+def refuses_the_screen(display):
+    """A screen of 8-bit colour, on which Qt cannot paint: the program ends before any window
+    shows, with status 1, one line naming the depth and what to use instead, and no core."""
+    program = display.start_program()
+    try:
+        status = program.wait(30)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"the program runs on an 8-bit screen; windows captioned {CAPTION}: {display.windows(CAPTION)}")
+    expect("exit status", status, 1)
+    expect("standard error", errors_of(program).splitlines(),
+           ["pixel-paths: the screen has 8-bit colour, on which the window cannot be drawn; use a screen of "
+            "24-bit colour (an X server started with a depth of 24, such as Xvfb -screen 0 1280x1024x24 or a "
+            "VNC server with -depth 24)"])
+    expect("core files left", [name for name in os.listdir(display.home.name) if name.startswith("core")], [])
+
+
+def opens_within(width, height, scale, frame_at, said=(), fits=True):
     """On a screen where the designed place does not fit, the window opens moved just into it:
-    its frame lies within the screen, at the place the designed frame puts it, in screen pixels."""
+    its frame lies within the screen, at the place the designed frame puts it, in screen pixels,
+    at `scale`, after the lines `said` on standard error. A window that fits the screen at no
+    scale of 1 or more (not `fits`) opens at the screen's top left."""
     def case(display):
         program = display.start_program()
         window = Window(display, program, scale)
         left, top, frame_width, frame_height = display.frame(window.id)
-        if left < 0 or top < 0 or left + frame_width > width or top + frame_height > height:
+        within = left >= 0 and top >= 0 and left + frame_width <= width and top + frame_height <= height
+        if fits and not within:
             raise Failure(f"the frame {frame_width} x {frame_height} at ({left}, {top}) is not within {width} x {height}")
         expect("the frame's top left", (left, top), frame_at)
-        x, y = BUTTONS[5]  # the last button answers where it is drawn
-        left, top = window.place()
-        display.run("xdotool", "mousemove", "--sync", str(left + x * scale), str(top + y * scale), "click", "1")
+        expect("standard error", errors_of(program).splitlines(), list(said))
+        if fits:
+            x, y = BUTTONS[5]  # the last button answers where it is drawn
+            left, top = window.place()
+            display.run("xdotool", "mousemove", "--sync", str(round(left + x * scale)), str(round(top + y * scale)),
+                        "click", "1")
         display.run("xdotool", "windowactivate", "--sync", window.id)
         display.run("xdotool", "key", "alt+F4")
         expect("exit status", program.wait(15), 0)
@@ -460,9 +500,23 @@ CASES = [("every button, then Alt+F4", {}, drive)]
 CASES += [(f"{how}, {state}", {}, lose_display(how, state))
           for how in ("the X server killed", "xkill on the window")
           for state in ("idle", "a message box open", "listings running")]
+CASES += [("the X server killed, idle, standard error a pipe nobody reads", {},
+           lose_display("the X server killed", "idle", unread_errors=True))]
+CASES += [("a screen of 8-bit colour", {"depth": 8}, refuses_the_screen)]
 # The designed frame, 651 x 359 at (192, 114), moved into 683 x 384 at scale 2 is at (32, 25).
 CASES += [("1366 x 768 at scale 2", {"size": (1366, 768), "scale": 2}, opens_within(1366, 768, 2, (64, 50))),
           ("800 x 600", {"size": (800, 600)}, opens_within(800, 600, 1, (149, 114)))]
+# Larger than the screen at the scale asked: the largest quarter step at which the window fits,
+# 1.75 (1953 pixels wide at 3 and 1302 at 2 are more than 1280), where the designed frame moved
+# into 731 x 585 is at (80, 114); at scale 1 on a screen smaller than the window, its top left.
+CASES += [("1280 x 1024 at scale 3", {"size": (1280, 1024), "scale": 3},
+           opens_within(1280, 1024, 1.75, (140, 200), said=[
+               "pixel-paths: the window, 1953 x 1077 pixels at scale 3, is larger than the screen's available area; "
+               "it opens at scale 1.75"])),
+          ("320 x 240", {"size": (320, 240)},
+           opens_within(320, 240, 1, (0, 0), fits=False, said=[
+               "pixel-paths: the window, 651 x 359 pixels at scale 1, is larger than the screen's available area; "
+               "parts of it lie outside the screen, since below scale 1 its controls are drawn out of place"]))]
 if INPUT_METHOD:
     CASES = [("a, Enter and 測試 through Fcitx 5 and Chewing", {}, type_through_the_input_method)]
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program's command line: --help and --version answer without a display, Qt's own options
-# reach Qt, and anything else is refused with status 2.
+# reach Qt, and anything else is refused with status 2, with or without a display.
 # Usage: command_line_test.sh <program> <version>
 set -uo pipefail
 program=$1
@@ -33,17 +33,29 @@ for help in --help -h; do
         expect "$help" err ""
     fi
 done
-# Refused after Qt has taken its own options, so Qt's -platform is given for a window system.
-refused() {  # refused NAME ARGUMENT WHAT
-    if run "$1" 2 -platform offscreen "$2"; then
-        grep -qx "pixel-paths: $3 '$2'" "$work/err" || { echo "$1: no one-line error: $(cat "$work/err")" >&2; failed=1; }
-        grep -qx "Try 'pixel-paths --help' for more information." "$work/err" || { echo "$1: no hint" >&2; failed=1; }
-        expect "$1" out ""
-    fi
+# Refused before any display is opened, so alike with no display at all and with Qt's -platform
+# given for one: the error line, the hint and nothing else.
+refused() {  # refused NAME WHAT ARGUMENT... (the last argument is the one refused)
+    local name=$1 what=$2
+    shift 2
+    local argument=${*: -1}
+    for platform in "" offscreen; do
+        if run "$name${platform:+ on $platform}" 2 ${platform:+-platform "$platform"} "$@"; then
+            expect "$name${platform:+ on $platform}" err "pixel-paths: $what '$argument'
+Try 'pixel-paths --help' for more information."
+            expect "$name${platform:+ on $platform}" out ""
+        fi
+    done
 }
-refused unknownOption --frobnicate "unknown option"
-refused unknownShortOption -z "unknown option"
-refused argument picture.bmp "unexpected argument"
-# Qt's options work: the window comes up on the platform asked for and stays until closed.
+refused unknownOption "unknown option" --frobnicate
+refused unknownShortOption "unknown option" -z
+refused argument "unexpected argument" picture.bmp
+refused afterQtOptions "unknown option" -style Fusion --reverse --bogus
+refused qtOptionsValueTakenFirst "unexpected argument" -qwindowtitle --help picture.bmp
+refused missingValue "option needs a value:" -display
+# Qt's options work: the window comes up on the platform asked for and stays until closed, in
+# each of the forms Qt takes.
 run qtPlatformOption 124 -platform offscreen
+run qtDoubleDashOption 124 --platform offscreen
+run qtJoinedAndPlainOptions 124 -platform offscreen -style=Fusion -reverse -qwindowtitle "a title"
 exit $failed

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the program says when it starts where the desktop falls short: no display to open (a
 # DISPLAY with no server, no display at all, a platform that cannot be loaded, no Wayland
-# compositor) ends it with status 1, one line and no core; no font for the Han characters of
-# the window, or a screen scale below 1, is said once while the program runs on.
+# compositor) ends it with status 1, one line and no core, even when nobody reads that line; no
+# font for the Han characters of the window, a screen scale below 1, or a window larger than the
+# screen at its scale, is said once while the program runs on.
 # Usage: startup_test.sh <program>
 set -euo pipefail
 program=$(realpath "$1")
@@ -71,4 +72,26 @@ check "no font with the Han characters" 124 \
 check "a scale below 1" 124 \
     "pixel-paths: the screen's scale factor 0.5 is below 1, at which the window's controls are drawn out of place; it opens at scale 1" \
     QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=0.5
+# Qt's offscreen screen is 800 x 800: the window fits at no quarter step above 1.
+check "a window larger than the screen at the scale asked" 124 \
+    "pixel-paths: the window, 1953 x 1077 pixels at scale 3, is larger than the screen's available area; it opens at scale 1" \
+    QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=3
+
+# With standard error a pipe whose reader has gone, the line cannot be written but the status is
+# still 1: the pipe is opened for writing while this shell holds its only reading end, which
+# then closes.
+mkfifo "$work/fifo"
+exec 3<>"$work/fifo" 4>"$work/fifo" 3<&-
+status=0
+(cd "$work/cwd" && ulimit -c unlimited &&
+    exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE -u QT_SCALE_FACTOR \
+        XDG_RUNTIME_DIR="$work/runtime" DISPLAY=":$number" timeout 5 "$program" >/dev/null 2>&4) || status=$?
+exec 4>&-
+cores=$(find "$work/cwd" -name 'core*' | wc -l)
+if [[ $status == 1 && $cores == 0 ]]; then
+    echo "ok: no display, standard error a pipe nobody reads"
+else
+    echo "FAILED: no display, standard error a pipe nobody reads: status $status (expected 1), $cores core files" >&2
+    failures=$((failures + 1))
+fi
 ((failures == 0))

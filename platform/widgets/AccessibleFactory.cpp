@@ -1,13 +1,8 @@
 #include "AccessibleFactory.h"
 
-#include <algorithm>
-#include <vector>
-
 void InstallAccessibleFactory(QAccessible::InterfaceFactory factory)
 {
-    static std::vector<QAccessible::InterfaceFactory> installed;
-    if (std::find(installed.begin(), installed.end(), factory) != installed.end())
-        return;
-    installed.push_back(factory);
+    // Qt adds a factory only once, and forgets them all when its application object goes (a
+    // start at another scale), so each control installs its own whenever one is made.
     QAccessible::installFactory(factory);
 }

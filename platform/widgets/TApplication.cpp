@@ -81,6 +81,11 @@ void TApplication::Initialize(int argc, char** argv)
         return;
     }
     ConversionPool();  // the conversion workers start and read their tables while the window is built
+    SetUpQt();
+}
+
+void TApplication::SetUpQt()
+{
     QGuiApplication::setDesktopFileName(PIXEL_PATHS_APP_ID);
     QApplication::setWindowIcon(WindowIcon());
     // Han characters take their Traditional Chinese forms wherever a font has no glyph of its
@@ -91,6 +96,19 @@ void TApplication::Initialize(int argc, char** argv)
     // Every text of the window is Traditional Chinese, so Qt's own texts (the list's context
     // menu, say) are too, whatever the desktop's language.
     qt_->TranslateQtTexts("zh_TW");
+}
+
+std::optional<double> TApplication::ScaleFactorToFit(const TForm& mainForm) const
+{
+    if (!qt_)
+        return std::nullopt;
+    return qt_->ScaleFactorToFit({mainForm.Left(), mainForm.Top()}, {mainForm.Width(), mainForm.Height()});
+}
+
+void TApplication::StartAgain(double scaleFactor)
+{
+    qt_->StartAgain(scaleFactor);
+    SetUpQt();
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form)

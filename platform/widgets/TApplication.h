@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,11 @@ public:
     void Initialize(int argc, char** argv);
 
     // Creates a form of class T owned by the application, sets `reference` to it, and makes the
-    // first form created the main window. When the form cannot be built (an error in its
-    // description), the error is shown, nothing else is, `reference` stays as it was and the
-    // application is terminated with exit code 1.
+    // first form created the main window. When the main window is larger than its screen at the
+    // screen's scale, the window system starts again at the largest scale at which it fits (see
+    // TWindowSystem::ScaleFactorToFit) and the form is made again there. When the form cannot be
+    // built (an error in its description), the error is shown, nothing else is, `reference`
+    // stays as it was and the application is terminated with exit code 1.
     template <class T>
     void CreateForm(T*& reference)
     {
@@ -39,6 +42,12 @@ public:
             return;
         try {
             auto form = std::make_unique<T>(this);
+            if (forms_.empty())
+                if (const std::optional<double> scaleFactor = ScaleFactorToFit(*form)) {
+                    form.reset();  // made with the Qt that goes
+                    StartAgain(*scaleFactor);
+                    form = std::make_unique<T>(this);
+                }
             reference = form.get();
             AddForm(std::move(form));
         } catch (const std::exception& error) {
@@ -81,6 +90,10 @@ private:
     friend TApplication* MakeTheApplication();
 
     void AddForm(std::unique_ptr<TForm> form);
+    std::optional<double> ScaleFactorToFit(const TForm& mainForm) const;
+    void StartAgain(double scaleFactor);
+    // The application-wide settings made on Qt: its desktop file, icon, font and texts.
+    void SetUpQt();
 
     std::unique_ptr<TWindowSystem> qt_;
     std::vector<std::unique_ptr<TForm>> forms_;

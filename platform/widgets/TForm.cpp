@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
@@ -44,6 +45,9 @@ TForm::TForm(TComponent* owner) : TControl(owner, new FormWidget, false)
     // To a screen reader the form is a window with a title, not an empty area.
     InstallAccessibleFactory(AccessibleWithRole<FormWidget, QAccessible::Window>);
     Handle()->setAutoFillBackground(true);
+    // Ctrl+Q and Ctrl+W close the window as the window manager's close does, from any control.
+    for (const char* keys : {"Ctrl+Q", "Ctrl+W"})
+        QObject::connect(new QShortcut(QKeySequence(keys), Handle()), &QShortcut::activated, Handle(), &QWidget::close);
 }
 
 // Attachments go first, then the controls: their widgets are children of the form's, which

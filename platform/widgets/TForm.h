@@ -18,6 +18,7 @@ public:
     static constexpr int kFrameWidth = 4;
     static constexpr int kCaptionHeight = 19;
 
+    // Ctrl+Q and Ctrl+W close the window, as the window manager's close button does.
     explicit TForm(TComponent* owner);
     ~TForm() override;
 

@@ -1,5 +1,7 @@
 #include "WindowPlacement.h"
 
+#include <cmath>
+
 namespace {
 
 int PlaceOnAxis(int designed, int size, int start, int length)
@@ -18,4 +20,20 @@ TWindowPlace PlaceWindow(TWindowPlace designed, int width, int height, const TSc
 {
     return {PlaceOnAxis(designed.left, width, area.left, area.width),
             PlaceOnAxis(designed.top, height, area.top, area.height)};
+}
+
+double ScaleToFit(double asked, TSize available, TSize window)
+{
+    if (asked <= 1)
+        return 1;
+    // Qt rounds a scaled size to whole device pixels.
+    auto fits = [&](double ratio) {
+        return std::lround(window.width * ratio) <= available.width && std::lround(window.height * ratio) <= available.height;
+    };
+    if (fits(asked))
+        return asked;
+    for (double quarters = std::ceil(asked * 4) - 1; quarters > 4; --quarters)
+        if (fits(quarters / 4))
+            return quarters / 4;
+    return 1;
 }

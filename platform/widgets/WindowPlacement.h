@@ -21,3 +21,17 @@ struct TScreenArea {
 // along each axis as little as needed to lie within it, and against the area's left or top edge
 // along an axis on which the window is larger than the area.
 TWindowPlace PlaceWindow(TWindowPlace designed, int width, int height, const TScreenArea& area);
+
+// A size in whole pixels.
+struct TSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The device pixel ratio to open a window at, when `asked` is the ratio asked for and `window`
+// the window's outer size in its own units: `asked` when the window, scaled by it, fits within
+// `available` (the screen's available area in device pixels); otherwise the largest multiple of
+// 0.25 below `asked` at which it fits, since quarter steps keep the picture's pixels even; never
+// below 1, where the window's controls are drawn out of place, so 1 when the window fits at no
+// ratio of 1 or more, and 1 for an `asked` below 1.
+double ScaleToFit(double asked, TSize available, TSize window);

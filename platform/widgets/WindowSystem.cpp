@@ -17,8 +17,11 @@
 #include <xcb/xcb.h>
 #endif
 
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -26,6 +29,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int kSmallestDepth = 16;
 
 // A message held back while Qt starts, so that a start that fails can say it in one line.
 struct HeldMessage {
@@ -134,6 +139,17 @@ void WhileRunning(QtMsgType type, const QMessageLogContext& context, const QStri
     state.passOn(type, context, text);
 }
 
+// The smallest colour depth among the screens, in bits per pixel. Qt draws only on true-colour
+// screens (16 bits and more); on a screen of indexed colour (8 bits, as some VNC servers still
+// run) every paint fails and the window stays black.
+int SmallestScreenDepth()
+{
+    int smallest = 32;
+    for (const QScreen* screen : QGuiApplication::screens())
+        smallest = std::min(smallest, screen->depth());
+    return smallest;
+}
+
 double SmallestDevicePixelRatio()
 {
     double smallest = 1;
@@ -153,9 +169,20 @@ TWindowSystem::TWindowSystem(std::string programPath, int argc, char** argv, con
     state.title = title;
     state.request = TDisplayRequest::FromEnvironment(argc, argv);
     state.ending = false;
+    // Each way the window system ends the program writes a last line, the program's or Qt's; with
+    // standard error a pipe whose reader has gone, that write must fail, not kill the process by
+    // SIGPIPE before it ends with its status 1. So must a write to a display's socket that has gone.
+    ::signal(SIGPIPE, SIG_IGN);
     // Until Qt is up, its messages are held back (and passed on once it is).
     state.passOn = qInstallMessageHandler(WhileStarting);
     Start();
+    if (const int depth = SmallestScreenDepth(); depth < kSmallestDepth) {
+        // Nothing is made yet; as when the display is lost, the process ends at once.
+        std::cerr << state.title << ": the screen has " << depth << "-bit colour, on which the window cannot be "
+                  << "drawn; use a screen of 24-bit colour (an X server started with a depth of 24, such as "
+                  << "Xvfb -screen 0 1280x1024x24 or a VNC server with -depth 24)" << std::endl;
+        std::exit(1);
+    }
     if (const double ratio = SmallestDevicePixelRatio(); ratio < 1) {
         // Below 1, Qt 6 scales each control's size but not its place in the window. The window
         // is drawn at its designed size instead, on every screen at least 1.
@@ -168,6 +195,57 @@ TWindowSystem::TWindowSystem(std::string programPath, int argc, char** argv, con
                   << std::endl;
         Start();
     }
+    qInstallMessageHandler(WhileRunning);
+}
+
+std::optional<double> TWindowSystem::ScaleFactorToFit(TWindowPlace designed, TSize window) const
+{
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(designed.left, designed.top));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    const double ratio = screen->devicePixelRatio();
+    // Qt gives the area in the window's units, each rounded to the nearest whole one: the device
+    // pixels it holds are the fewest that round so, or all of them at scale 1.
+    const QRect area = screen->availableGeometry();
+    if (area.isEmpty())  // a screen that has not said its size yet: nothing to fit
+        return std::nullopt;
+    auto device = [ratio](int units) {
+        return ratio == 1 ? units : static_cast<int>(std::ceil((units - 0.5) * ratio));
+    };
+    const TSize available{device(area.width()), device(area.height())};
+    auto pixels = [&window](double scale) {
+        return std::to_string(std::lround(window.width * scale)) + " x " + std::to_string(std::lround(window.height * scale));
+    };
+    auto fits = [&](double scale) {
+        return std::lround(window.width * scale) <= available.width && std::lround(window.height * scale) <= available.height;
+    };
+    if (fits(ratio))
+        return std::nullopt;
+    const double chosen = ScaleToFit(ratio, available, window);
+    std::cerr << State().title << ": the window, " << pixels(ratio) << " pixels at scale " << ratio
+              << ", is larger than the screen's available area; ";
+    if (chosen < ratio)
+        std::cerr << "it opens at scale " << chosen;
+    if (!fits(chosen))
+        std::cerr << (chosen < ratio ? ", where " : "") << "parts of it lie outside the screen, since below scale 1 "
+                  << "its controls are drawn out of place";
+    std::cerr << std::endl;
+    if (chosen >= ratio)
+        return std::nullopt;
+    bool given = false;
+    const double global = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);
+    return (given && global > 0 ? global : 1.0) * chosen / ratio;
+}
+
+void TWindowSystem::StartAgain(double scaleFactor)
+{
+    qtTexts_.reset();
+    application_.reset();
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(scaleFactor));
+    qInstallMessageHandler(WhileStarting);
+    Start();
     qInstallMessageHandler(WhileRunning);
 }
 
