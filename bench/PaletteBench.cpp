@@ -66,6 +66,19 @@ void BM_Palette_Prepare(benchmark::State& state)
 // 0 halftone, 1 random, 2 greys, 3 clustered.
 BENCHMARK(BM_Palette_Prepare)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// The same on the conversion pool (the calling thread and up to three workers).
+void BM_Palette_PrepareOnPool(benchmark::State& state)
+{
+    const std::vector<TPaletteEntry>& entries = PaletteNumber(static_cast<int>(state.range(0)));
+    TWorkerPool& pool = ConversionPool();
+    for (auto _ : state) {
+        const TPaletteMatcher matcher(entries, pool);
+        benchmark::DoNotOptimize(&matcher);
+    }
+    state.counters["workers"] = pool.Workers();
+}
+BENCHMARK(BM_Palette_PrepareOnPool)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Storage for the 8-bit result, the same for both paths.
 struct TTarget {
     explicit TTarget(const TBitmap& picture)
@@ -98,7 +111,7 @@ void BM_Palette_MatchHalftoneTables(benchmark::State& state)
     }
     PixelsOf(state, picture);
 }
-BENCHMARK(BM_Palette_MatchHalftoneTables)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Palette_MatchHalftoneTables)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Arguments: the scale, the palette (as for BM_Palette_Prepare). wrong_px counts the pixels whose
 // index is not the exhaustive search's.
@@ -122,6 +135,6 @@ void BM_Palette_Match(benchmark::State& state)
     state.counters["wrong_px"] = static_cast<double>(wrong);
     PixelsOf(state, picture);
 }
-BENCHMARK(BM_Palette_Match)->ArgsProduct({{1, 16, 256}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Palette_Match)->ArgsProduct({{1, 16, 256}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -118,12 +118,15 @@ void ExhaustiveRow(const TEntries& entries, int red, int green, std::uint8_t* an
 
 class PaletteMatcherEveryColour : public testing::TestWithParam<TNamedPalette> {};
 
-// Every colour, through Nearest and each row kernel, against the exhaustive search; the red
+// Every colour, through Nearest (of tables made alone and on a pool) and each row kernel,
+// against the exhaustive search; the red
 // values are shared out among a few cores.
 TEST_P(PaletteMatcherEveryColour, GivesTheExhaustiveSearchsAnswer)
 {
     const TEntries& entries = GetParam().entries;
     const TPaletteMatcher matcher(entries);
+    TWorkerPool pool(3);
+    const TPaletteMatcher onPool(entries, pool);
     const auto kernels = TPaletteMatcher::RowKernels();
     // The halftone palette's answers are also its build-time tables' answers.
     const bool halftone = std::equal(entries.begin(), entries.end(), kHalftonePalette.begin(), kHalftonePalette.end());
@@ -145,7 +148,8 @@ TEST_P(PaletteMatcherEveryColour, GivesTheExhaustiveSearchsAnswer)
                         firstWrong = static_cast<std::uint32_t>(r << 16 | g << 8 | b);
                 };
                 for (int b = 0; b < 256; ++b)
-                    if (matcher.Nearest(r, g, b) != expected[b] || (halftone && NearestHalftoneIndex(r, g, b) != expected[b]))
+                    if (matcher.Nearest(r, g, b) != expected[b] || onPool.Nearest(r, g, b) != expected[b] ||
+                        (halftone && NearestHalftoneIndex(r, g, b) != expected[b]))
                         note(b);
                 for (const auto& kernel : kernels) {
                     kernel.row(matcher, row, matched, 256);
@@ -251,8 +255,8 @@ TEST(PaletteMatcher, EachRowKernelMatchesEveryPixelAndKeepsWithinTheRow)
 TEST(PaletteMatcher, MatchGivesEveryPixelItsNearestEntryAndZeroPadding)
 {
     const TEntries entries = Clustered();
-    const TPaletteMatcher matcher(entries);
     TWorkerPool none(0), three(3);
+    const TPaletteMatcher matcher(entries, three);
     std::mt19937 random(12);
     for (const auto& [width, height] : {std::pair{37, 23}, std::pair{1021, 203}})
         for (TWorkerPool* pool : {&none, &three}) {

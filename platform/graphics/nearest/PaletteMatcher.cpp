@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -143,12 +144,27 @@ TSearchCell CellSearcher()
 
 int Square(int v) { return v * v; }
 
-// Fills the tables by cutting the cube in eight, down to single cells.
+// A part of the cube left for later, with the distinct colours (positions in TDistinct,
+// ascending) that can be nearest to one of its colours.
+struct TPendingPart {
+    int origin[3];
+    int count;
+    std::uint8_t candidates[256];
+};
+
+// Fills the tables by cutting the cube in eight, down to single cells. Parts of side
+// `pendingSide` are only listed in `pending`, when given, to be built by other builders.
 class TBuilder {
 public:
-    TBuilder(const TDistinct& colours, std::uint32_t* cells, std::vector<std::uint8_t>& blocks)
-        : colours_(colours), cells_(cells), blocks_(blocks), searchCell_(CellSearcher())
+    TBuilder(const TDistinct& colours, std::uint32_t* cells, std::uint8_t* blocks, std::uint32_t firstBlock)
+        : colours_(colours), cells_(cells), blocks_(blocks), nextBlock_(firstBlock), searchCell_(CellSearcher())
     {
+    }
+
+    void ListPartsOf(int side, std::vector<TPendingPart>* pending)
+    {
+        pendingSide_ = side;
+        pending_ = pending;
     }
 
     int MixedCells() const { return mixedCells_; }
@@ -161,46 +177,47 @@ public:
             Fill(red, green, blue, side, 64u * colours_.index[candidates[0]]);
             return;
         }
+        if (side == pendingSide_) {
+            TPendingPart& part = pending_->emplace_back();
+            part = {{red, green, blue}, count, {}};
+            std::copy_n(candidates, count, part.candidates);
+            return;
+        }
         if (side == 4) {
             Cell(red, green, blue, candidates, count);
             return;
         }
+        // The candidates' channels side by side, for the loops below.
+        int channel[3][256], normSq[256];
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < 3; ++c)
+                channel[c][i] = colours_.channel[c][candidates[i]];
+        for (int i = 0; i < count; ++i)
+            normSq[i] = Square(channel[0][i]) + Square(channel[1][i]) + Square(channel[2][i]);
         // In each eighth, a candidate stays only if it is at least as near as the candidate
         // nearest the eighth's centre to some colour there. Their difference in squared
         // distance is linear in the colour, so its least value over the eighth is at a corner,
         // found channel by channel.
         const int half = side / 2;
         const int origin[3] = {red, green, blue};
-        int normSq[256];
-        for (int i = 0; i < count; ++i) {
-            normSq[i] = 0;
-            for (int c = 0; c < 3; ++c)
-                normSq[i] += Square(colours_.channel[c][candidates[i]]);
-        }
         for (int part = 0; part < 8; ++part) {
             const int low[3] = {origin[0] + (part >> 2) * half, origin[1] + (part >> 1 & 1) * half,
                                 origin[2] + (part & 1) * half};
             // Twice the centre, so that it stays whole.
             const int centre2[3] = {2 * low[0] + half - 1, 2 * low[1] + half - 1, 2 * low[2] + half - 1};
-            int nearest = 0, nearestDistance = INT_MAX;
-            for (int i = 0; i < count; ++i) {
-                int d = 0;
-                for (int c = 0; c < 3; ++c)
-                    d += Square(centre2[c] - 2 * colours_.channel[c][candidates[i]]);
-                if (d < nearestDistance) {
-                    nearestDistance = d;
-                    nearest = i;
-                }
-            }
-            const int b = candidates[nearest];
+            int distance[256];
+            for (int i = 0; i < count; ++i)
+                distance[i] = Square(centre2[0] - 2 * channel[0][i]) + Square(centre2[1] - 2 * channel[1][i]) +
+                              Square(centre2[2] - 2 * channel[2][i]);
+            const int b = static_cast<int>(std::min_element(distance, distance + count) - distance);
             std::uint8_t kept[256];
             int keptCount = 0;
             for (int i = 0; i < count; ++i) {
                 // d_e(x) - d_b(x) = |e|^2 - |b|^2 - 2 x.(e - b), least where each channel of x
                 // is at the end of the range its weight favours.
-                int least = normSq[i] - normSq[nearest];
+                int least = normSq[i] - normSq[b];
                 for (int c = 0; c < 3; ++c) {
-                    const int w = colours_.channel[c][candidates[i]] - colours_.channel[c][b];
+                    const int w = channel[c][i] - channel[c][b];
                     least -= 2 * w * (w > 0 ? low[c] + half - 1 : low[c]);
                 }
                 kept[keptCount] = candidates[i];
@@ -264,16 +281,20 @@ private:
             return;
         }
         ++mixedCells_;
-        cells_[cell] = static_cast<std::uint32_t>(blocks_.size());
-        blocks_.insert(blocks_.end(), answers, answers + 64);
+        cells_[cell] = nextBlock_;
+        std::memcpy(blocks_ + nextBlock_, answers, 64);
+        nextBlock_ += 64;
     }
 
     const TDistinct& colours_;
     std::uint32_t* cells_;
-    std::vector<std::uint8_t>& blocks_;
+    std::uint8_t* blocks_;
+    std::uint32_t nextBlock_;
     TSearchCell searchCell_;
     TCellSearch search_;
     int mixedCells_ = 0;
+    int pendingSide_ = 0;
+    std::vector<TPendingPart>* pending_ = nullptr;
 };
 
 // Bands of whole rows, each of about `pixelsPerBand` pixels, as the halftone change shares them
@@ -330,7 +351,7 @@ struct TPaletteMatcherRows {
                                                int width)
     {
         const std::uint32_t* cells = m.cells_.get();
-        const std::uint8_t* blocks = m.blocks_.data();
+        const std::uint8_t* blocks = m.blocks_.get();
         int x = 0;
         for (; x + 4 < width; x += 4, from += 12) {
             std::uint64_t low, high;
@@ -361,28 +382,56 @@ const std::vector<TRowKernel<TPaletteMatcher::TRow>>& Kernels()
 
 }  // namespace
 
-TPaletteMatcher::TPaletteMatcher(std::span<const TPaletteEntry> entries) : size_(static_cast<int>(entries.size()))
+TPaletteMatcher::TPaletteMatcher(std::span<const TPaletteEntry> entries) : TPaletteMatcher(entries, nullptr) {}
+
+TPaletteMatcher::TPaletteMatcher(std::span<const TPaletteEntry> entries, TWorkerPool& pool)
+    : TPaletteMatcher(entries, &pool)
+{
+}
+
+// The caller cuts the cube down to parts of side 64; the parts left with several candidates
+// are built on the pool, each writing its blocks into a stretch of blocks_ of its own, room
+// for all of its cells. Only the stretches' used beginnings are ever touched.
+TPaletteMatcher::TPaletteMatcher(std::span<const TPaletteEntry> entries, TWorkerPool* pool)
+    : size_(static_cast<int>(entries.size()))
 {
     if (entries.empty() || entries.size() > 256)
         throw EInvalidOperation("調色盤須有 1 到 256 個顏色，這個有 " + std::to_string(entries.size()) + " 個。");
+    constexpr int kPartSide = 64, kCellsPerPart = kPartSide * kPartSide * kPartSide / 64;
+    std::vector<TPendingPart> pending;
     try {
         cells_.reset(new std::uint32_t[kHalftoneCellCount]);
-        // One block per entry, all of its index, for the cells with one answer; the reserve is
-        // only address space until the mixed cells' blocks are written into it.
-        blocks_.reserve(64 * (entries.size() + static_cast<std::size_t>(kHalftoneCellCount)));
-        blocks_.resize(64 * entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            std::fill_n(blocks_.begin() + static_cast<std::ptrdiff_t>(64 * i), 64, static_cast<std::uint8_t>(i));
+        blocks_.reset(new std::uint8_t[64 * (entries.size() + static_cast<std::size_t>(kHalftoneCellCount))]);
+        pending.reserve(64);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources("記憶體不足，無法建立調色盤的對照表。");
     }
+    // One block per entry, all of its index, for the cells with one answer.
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        std::memset(blocks_.get() + 64 * i, static_cast<int>(i), 64);
     const TDistinct colours = DistinctColours(entries);
     std::uint8_t all[256];
     for (int i = 0; i < colours.count; ++i)
         all[i] = static_cast<std::uint8_t>(i);
-    TBuilder builder(colours, cells_.get(), blocks_);
-    builder.Part(0, 0, 0, 256, all, colours.count);
-    mixedCells_ = builder.MixedCells();
+    TBuilder top(colours, cells_.get(), blocks_.get(), 0);
+    top.ListPartsOf(kPartSide, &pending);
+    top.Part(0, 0, 0, 256, all, colours.count);
+    std::atomic<int> mixed = 0;
+    auto build = [&](int n) {
+        const TPendingPart& part = pending[static_cast<std::size_t>(n)];
+        const int index = part.origin[0] / kPartSide * 16 + part.origin[1] / kPartSide * 4 + part.origin[2] / kPartSide;
+        TBuilder builder(colours, cells_.get(), blocks_.get(),
+                         static_cast<std::uint32_t>(64 * (entries.size() + std::size_t{kCellsPerPart} * index)));
+        builder.Part(part.origin[0], part.origin[1], part.origin[2], kPartSide, part.candidates, part.count);
+        mixed += builder.MixedCells();
+    };
+    const int parts = static_cast<int>(pending.size());
+    if (pool)
+        pool->Run(parts, build);
+    else
+        for (int n = 0; n < parts; ++n)
+            build(n);
+    mixedCells_ = mixed;
 }
 
 std::vector<TRowKernel<TPaletteMatcher::TRow>> TPaletteMatcher::RowKernels() { return Kernels(); }

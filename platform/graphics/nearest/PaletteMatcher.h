@@ -33,6 +33,8 @@ public:
     // found). Throws EInvalidOperation for no entries or more than 256, and EOutOfResources
     // when the tables' storage cannot be had.
     explicit TPaletteMatcher(std::span<const TPaletteEntry> entries);
+    // The same, the work shared out over `pool`.
+    TPaletteMatcher(std::span<const TPaletteEntry> entries, TWorkerPool& pool);
 
     // The number of entries.
     int Size() const { return size_; }
@@ -60,9 +62,10 @@ public:
 
 private:
     friend struct TPaletteMatcherRows;
+    TPaletteMatcher(std::span<const TPaletteEntry> entries, TWorkerPool* pool);
 
     int size_;
     int mixedCells_ = 0;
     std::unique_ptr<std::uint32_t[]> cells_;  // per cell, where its block starts in blocks_
-    std::vector<std::uint8_t> blocks_;        // the answers, 64 per block
+    std::unique_ptr<std::uint8_t[]> blocks_;  // the answers, 64 per block
 };
