@@ -119,8 +119,7 @@ void ExhaustiveRow(const TEntries& entries, int red, int green, std::uint8_t* an
 class PaletteMatcherEveryColour : public testing::TestWithParam<TNamedPalette> {};
 
 // Every colour, through Nearest (of tables made alone and on a pool) and each row kernel,
-// against the exhaustive search; the red
-// values are shared out among a few cores.
+// against the exhaustive search; the red values are shared out among a few cores.
 TEST_P(PaletteMatcherEveryColour, GivesTheExhaustiveSearchsAnswer)
 {
     const TEntries& entries = GetParam().entries;

@@ -188,7 +188,7 @@ public:
             return;
         }
         // The candidates' channels side by side, for the loops below.
-        int channel[3][256], normSq[256];
+        int channel[3][256], normSq[256], distance[256], least[256];
         for (int i = 0; i < count; ++i)
             for (int c = 0; c < 3; ++c)
                 channel[c][i] = colours_.channel[c][candidates[i]];
@@ -205,23 +205,24 @@ public:
                                 origin[2] + (part & 1) * half};
             // Twice the centre, so that it stays whole.
             const int centre2[3] = {2 * low[0] + half - 1, 2 * low[1] + half - 1, 2 * low[2] + half - 1};
-            int distance[256];
             for (int i = 0; i < count; ++i)
-                distance[i] = Square(centre2[0] - 2 * channel[0][i]) + Square(centre2[1] - 2 * channel[1][i]) +
-                              Square(centre2[2] - 2 * channel[2][i]);
+                    distance[i] = Square(centre2[0] - 2 * channel[0][i]) + Square(centre2[1] - 2 * channel[1][i]) +
+                                  Square(centre2[2] - 2 * channel[2][i]);
             const int b = static_cast<int>(std::min_element(distance, distance + count) - distance);
+            // d_e(x) - d_b(x) = |e|^2 - |b|^2 - 2 x.(e - b), least where each channel of x is at
+            // the end of the range its weight favours: w * x at most w * low + max(w, 0) * (half - 1).
+            for (int i = 0; i < count; ++i) {
+                    const int w0 = channel[0][i] - channel[0][b], w1 = channel[1][i] - channel[1][b],
+                              w2 = channel[2][i] - channel[2][b];
+                    least[i] = normSq[i] - normSq[b] -
+                               2 * (w0 * low[0] + w1 * low[1] + w2 * low[2] +
+                                    (std::max(w0, 0) + std::max(w1, 0) + std::max(w2, 0)) * (half - 1));
+                }
             std::uint8_t kept[256];
             int keptCount = 0;
             for (int i = 0; i < count; ++i) {
-                // d_e(x) - d_b(x) = |e|^2 - |b|^2 - 2 x.(e - b), least where each channel of x
-                // is at the end of the range its weight favours.
-                int least = normSq[i] - normSq[b];
-                for (int c = 0; c < 3; ++c) {
-                    const int w = channel[c][i] - channel[c][b];
-                    least -= 2 * w * (w > 0 ? low[c] + half - 1 : low[c]);
-                }
                 kept[keptCount] = candidates[i];
-                keptCount += least <= 0;
+                keptCount += least[i] <= 0;
             }
             Part(low[0], low[1], low[2], half, kept, keptCount);
         }
