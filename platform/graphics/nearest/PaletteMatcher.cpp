@@ -121,15 +121,22 @@ using TLanes = std::int16_t __attribute__((vector_size(64)));
     }
 }
 
-[[gnu::target("avx512f,avx512bw")]] void SearchCellAvx512(const TCellSearch& search, std::uint8_t* answers)
+// Not instrumented by AddressSanitizer: its stack for use-after-return checks does not give
+// the vectors these functions keep there the alignment their loads and stores need. They read
+// and write only `search` and the 64 answers.
+[[gnu::target("avx512f,avx512bw"), gnu::no_sanitize_address]] void SearchCellAvx512(const TCellSearch& search,
+                                                                                    std::uint8_t* answers)
 {
     SearchCellBody(search, answers);
 }
-[[gnu::target("avx2")]] void SearchCellAvx2(const TCellSearch& search, std::uint8_t* answers)
+[[gnu::target("avx2"), gnu::no_sanitize_address]] void SearchCellAvx2(const TCellSearch& search, std::uint8_t* answers)
 {
     SearchCellBody(search, answers);
 }
-void SearchCellPlain(const TCellSearch& search, std::uint8_t* answers) { SearchCellBody(search, answers); }
+[[gnu::no_sanitize_address]] void SearchCellPlain(const TCellSearch& search, std::uint8_t* answers)
+{
+    SearchCellBody(search, answers);
+}
 
 using TSearchCell = void (*)(const TCellSearch&, std::uint8_t*);
 TSearchCell CellSearcher()
