@@ -7,6 +7,9 @@
 // cube in eight again and again, each part keeping only the entries that distance bounds leave
 // as possibly nearest to one of its colours: a part left with one entry is decided without any
 // search; a cell left with several has its 64 answers searched among those few.
+//
+// Memory: 1 MB of cells and 64 bytes for each entry and each cell of several answers (about
+// 4 MB for 256 random colours, 17 MB at most, for 256 greys).
 #pragma once
 
 #include "Palette.h"
