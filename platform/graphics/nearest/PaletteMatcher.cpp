@@ -194,8 +194,14 @@ public:
             Cell(red, green, blue, candidates, count);
             return;
         }
-        // The candidates' channels side by side, for the loops below.
-        int channel[3][256], normSq[256], distance[256], least[256];
+        // The candidates' channels side by side, for the loops below. Each level of cutting
+        // has its scratch in the builder: as locals they would make every call's frame some
+        // 25 KB, each call's probes and misses costing more than its work.
+        TScratch& scratch = scratch_[__builtin_ctz(256 / side)];
+        auto& channel = scratch.channel;
+        auto& normSq = scratch.normSq;
+        auto& distance = scratch.distance;
+        auto& least = scratch.least;
         for (int i = 0; i < count; ++i)
             for (int c = 0; c < 3; ++c)
                 channel[c][i] = colours_.channel[c][candidates[i]];
@@ -225,7 +231,7 @@ public:
                                2 * (w0 * low[0] + w1 * low[1] + w2 * low[2] +
                                     (std::max(w0, 0) + std::max(w1, 0) + std::max(w2, 0)) * (half - 1));
                 }
-            std::uint8_t kept[256];
+            std::uint8_t* kept = scratch.kept;
             int keptCount = 0;
             for (int i = 0; i < count; ++i) {
                 kept[keptCount] = candidates[i];
@@ -246,7 +252,7 @@ private:
 
     // One cell of several candidates: its 64 answers searched, kept as a block of its own
     // unless they are all one entry's.
-    void Cell(int red, int green, int blue, const std::uint8_t* candidates, int count)
+    [[gnu::noinline]] void Cell(int red, int green, int blue, const std::uint8_t* candidates, int count)
     {
         const int origin[3] = {red, green, blue};
         int distance[256];
@@ -303,6 +309,11 @@ private:
     int mixedCells_ = 0;
     int pendingSide_ = 0;
     std::vector<TPendingPart>* pending_ = nullptr;
+    struct TScratch {
+        int channel[3][256], normSq[256], distance[256], least[256];
+        std::uint8_t kept[256];
+    };
+    TScratch scratch_[7];  // by level: sides 256 to 8
 };
 
 // Bands of whole rows, each of about `pixelsPerBand` pixels, as the halftone change shares them

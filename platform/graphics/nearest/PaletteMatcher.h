@@ -9,7 +9,7 @@
 // search; a cell left with several has its 64 answers searched among those few.
 //
 // Memory: 1 MB of cells and 64 bytes for each entry and each cell of several answers (about
-// 4 MB for 256 random colours, 17 MB at most, for 256 greys).
+// 5 MB in all for 256 random colours, at most 18 MB, as for 256 greys).
 #pragma once
 
 #include "Palette.h"
