@@ -118,14 +118,18 @@ void ExhaustiveRow(const TEntries& entries, int red, int green, std::uint8_t* an
 
 class PaletteMatcherEveryColour : public testing::TestWithParam<TNamedPalette> {};
 
-// Every colour, through Nearest (of tables made alone and on a pool) and each row kernel,
-// against the exhaustive search; the red values are shared out among a few cores.
+// Every colour, through Nearest (of tables made alone, on a pool and by each cell search) and
+// each row kernel, against the exhaustive search; the red values are shared out among a few
+// cores.
 TEST_P(PaletteMatcherEveryColour, GivesTheExhaustiveSearchsAnswer)
 {
     const TEntries& entries = GetParam().entries;
     const TPaletteMatcher matcher(entries);
     TWorkerPool pool(3);
     const TPaletteMatcher onPool(entries, pool);
+    std::vector<TPaletteMatcher> bySearch;  // the tables made by each cell search but the first
+    for (int search = 1; search < static_cast<int>(TPaletteMatcher::CellSearchNames().size()); ++search)
+        bySearch.push_back(TPaletteMatcher::WithCellSearch(entries, search));
     const auto kernels = TPaletteMatcher::RowKernels();
     // The halftone palette's answers are also its build-time tables' answers.
     const bool halftone = std::equal(entries.begin(), entries.end(), kHalftonePalette.begin(), kHalftonePalette.end());
@@ -148,7 +152,9 @@ TEST_P(PaletteMatcherEveryColour, GivesTheExhaustiveSearchsAnswer)
                 };
                 for (int b = 0; b < 256; ++b)
                     if (matcher.Nearest(r, g, b) != expected[b] || onPool.Nearest(r, g, b) != expected[b] ||
-                        (halftone && NearestHalftoneIndex(r, g, b) != expected[b]))
+                        (halftone && NearestHalftoneIndex(r, g, b) != expected[b]) ||
+                        std::any_of(bySearch.begin(), bySearch.end(),
+                                    [&](const TPaletteMatcher& m) { return m.Nearest(r, g, b) != expected[b]; }))
                         note(b);
                 for (const auto& kernel : kernels) {
                     kernel.row(matcher, row, matched, 256);

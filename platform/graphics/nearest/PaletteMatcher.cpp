@@ -139,14 +139,21 @@ using TLanes = std::int16_t __attribute__((vector_size(64)));
 }
 
 using TSearchCell = void (*)(const TCellSearch&, std::uint8_t*);
-TSearchCell CellSearcher()
+
+// The searches this processor can run, the fastest first.
+const std::vector<TRowKernel<TSearchCell>>& CellSearches()
 {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw"))
-        return SearchCellAvx512;
-    if (__builtin_cpu_supports("avx2"))
-        return SearchCellAvx2;
-    return SearchCellPlain;
+    static const std::vector<TRowKernel<TSearchCell>> searches = [] {
+        __builtin_cpu_init();
+        std::vector<TRowKernel<TSearchCell>> k;
+        if (__builtin_cpu_supports("avx512bw"))
+            k.push_back({"avx512bw", SearchCellAvx512});
+        if (__builtin_cpu_supports("avx2"))
+            k.push_back({"avx2", SearchCellAvx2});
+        k.push_back({"plain", SearchCellPlain});
+        return k;
+    }();
+    return searches;
 }
 
 int Square(int v) { return v * v; }
@@ -163,8 +170,9 @@ struct TPendingPart {
 // `pendingSide` are only listed in `pending`, when given, to be built by other builders.
 class TBuilder {
 public:
-    TBuilder(const TDistinct& colours, std::uint32_t* cells, std::uint8_t* blocks, std::uint32_t firstBlock)
-        : colours_(colours), cells_(cells), blocks_(blocks), nextBlock_(firstBlock), searchCell_(CellSearcher())
+    TBuilder(const TDistinct& colours, std::uint32_t* cells, std::uint8_t* blocks, std::uint32_t firstBlock,
+             TSearchCell searchCell)
+        : colours_(colours), cells_(cells), blocks_(blocks), nextBlock_(firstBlock), searchCell_(searchCell)
     {
     }
 
@@ -401,17 +409,30 @@ const std::vector<TRowKernel<TPaletteMatcher::TRow>>& Kernels()
 
 }  // namespace
 
-TPaletteMatcher::TPaletteMatcher(std::span<const TPaletteEntry> entries) : TPaletteMatcher(entries, nullptr) {}
+TPaletteMatcher::TPaletteMatcher(std::span<const TPaletteEntry> entries) : TPaletteMatcher(entries, nullptr, 0) {}
 
 TPaletteMatcher::TPaletteMatcher(std::span<const TPaletteEntry> entries, TWorkerPool& pool)
-    : TPaletteMatcher(entries, &pool)
+    : TPaletteMatcher(entries, &pool, 0)
 {
+}
+
+std::vector<const char*> TPaletteMatcher::CellSearchNames()
+{
+    std::vector<const char*> names;
+    for (const auto& search : CellSearches())
+        names.push_back(search.name);
+    return names;
+}
+
+TPaletteMatcher TPaletteMatcher::WithCellSearch(std::span<const TPaletteEntry> entries, int search)
+{
+    return TPaletteMatcher(entries, nullptr, search);
 }
 
 // The caller cuts the cube down to parts of side 64; the parts left with several candidates
 // are built on the pool, each writing its blocks into a stretch of blocks_ of its own, room
 // for all of its cells. Only the stretches' used beginnings are ever touched.
-TPaletteMatcher::TPaletteMatcher(std::span<const TPaletteEntry> entries, TWorkerPool* pool)
+TPaletteMatcher::TPaletteMatcher(std::span<const TPaletteEntry> entries, TWorkerPool* pool, int search)
     : size_(static_cast<int>(entries.size()))
 {
     if (entries.empty() || entries.size() > 256)
@@ -432,7 +453,8 @@ TPaletteMatcher::TPaletteMatcher(std::span<const TPaletteEntry> entries, TWorker
     std::uint8_t all[256];
     for (int i = 0; i < colours.count; ++i)
         all[i] = static_cast<std::uint8_t>(i);
-    TBuilder top(colours, cells_.get(), blocks_.get(), 0);
+    const TSearchCell searchCell = CellSearches().at(static_cast<std::size_t>(search)).row;
+    TBuilder top(colours, cells_.get(), blocks_.get(), 0, searchCell);
     top.ListPartsOf(kPartSide, &pending);
     top.Part(0, 0, 0, 256, all, colours.count);
     std::atomic<int> mixed = 0;
@@ -440,7 +462,8 @@ TPaletteMatcher::TPaletteMatcher(std::span<const TPaletteEntry> entries, TWorker
         const TPendingPart& part = pending[static_cast<std::size_t>(n)];
         const int index = part.origin[0] / kPartSide * 16 + part.origin[1] / kPartSide * 4 + part.origin[2] / kPartSide;
         TBuilder builder(colours, cells_.get(), blocks_.get(),
-                         static_cast<std::uint32_t>(64 * (entries.size() + std::size_t{kCellsPerPart} * index)));
+                         static_cast<std::uint32_t>(64 * (entries.size() + std::size_t{kCellsPerPart} * index)),
+                         searchCell);
         builder.Part(part.origin[0], part.origin[1], part.origin[2], kPartSide, part.candidates, part.count);
         mixed += builder.MixedCells();
     };

@@ -63,9 +63,15 @@ public:
     using TRow = void (*)(const TPaletteMatcher& matcher, const std::uint8_t* from, std::uint8_t* to, int width);
     static std::vector<TRowKernel<TRow>> RowKernels();
 
+    // The ways of searching a cell's colours among its candidates this processor can run, the
+    // one the constructors use first, and tables made with search `search` of them; for the
+    // tests. Throws std::out_of_range for a search not in the list.
+    static std::vector<const char*> CellSearchNames();
+    static TPaletteMatcher WithCellSearch(std::span<const TPaletteEntry> entries, int search);
+
 private:
     friend struct TPaletteMatcherRows;
-    TPaletteMatcher(std::span<const TPaletteEntry> entries, TWorkerPool* pool);
+    TPaletteMatcher(std::span<const TPaletteEntry> entries, TWorkerPool* pool, int search);
 
     int size_;
     int mixedCells_ = 0;
