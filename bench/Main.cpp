@@ -437,6 +437,21 @@ int main(int argc, char** argv)
         t.Time("fill at 24 bits, out-of-line plain stores", "BM_Fill24_PlainStores" + s);
         t.Time("fill at 24 bits, Qt QImage::setPixel", "BM_Fill24_QtSetPixel" + s);
     }
+    std::printf(" the nearest-colour tables of any palette, made at run time\n");
+    const char* paletteNames[] = {"halftone", "random 256", "256 greys", "256 in 8 clusters"};
+    for (int n = 0; n < 4; ++n) {
+        const std::string arg = "/" + std::to_string(n);
+        t.Time(std::string("prepare, ") + paletteNames[n] + ", calling thread alone", "BM_Palette_Prepare" + arg);
+        t.Time(std::string("prepare, ") + paletteNames[n] + ", on the conversion pool",
+               "BM_Palette_PrepareOnPool" + arg + "/real_time");
+    }
+    for (int scale : {1, 16, 256}) {
+        const std::string s = "/" + std::to_string(scale);
+        t.Time("24 -> 8 by the halftone tables, " + std::to_string(scale) + "x", "BM_Palette_MatchHalftoneTables" + s + "/real_time");
+        for (int n = 0; n < 4; ++n)
+            t.Time(std::string("24 -> 8 by run-time tables, ") + paletteNames[n] + ", " + std::to_string(scale) + "x",
+                   "BM_Palette_Match" + s + "/" + std::to_string(n) + "/real_time");
+    }
     std::printf(" the program\n");
     t.Time("click 1: probe at 24 bits, from 8 bits", "BM_Click1_Probe24_From8");
     t.Time("click 2: fill, then 24 bits", "BM_Click2_Fill24");
@@ -478,6 +493,18 @@ int main(int argc, char** argv)
 
     std::printf("\nTargets (ratios of medians)\n");
     t.Ratio("exact 24 -> 8 / Pillow's best warm quantize", "BM_To8_Table/1", "Pillow_quantize/1", true, 0.6);
+    for (int scale : {1, 16})
+        for (int n = 1; n < 4; ++n) {
+            const std::string s = "/" + std::to_string(scale);
+            t.Ratio("24 -> 8 run-time tables (" + std::string(paletteNames[n]) + ") / halftone tables, " +
+                        std::to_string(scale) + "x",
+                    "BM_Palette_Match" + s + "/" + std::to_string(n) + "/real_time",
+                    "BM_Palette_MatchHalftoneTables" + s + "/real_time", true, 2);
+        }
+    if (figures.Has("BM_Palette_PrepareOnPool/1/real_time"))
+        std::printf("  %-62s %9.2f ms   target <= 5 ms: %s\n", "prepare a random 256-colour palette, on the pool",
+                    figures.Median("BM_Palette_PrepareOnPool/1/real_time") * 1e3,
+                    figures.Median("BM_Palette_PrepareOnPool/1/real_time") <= 5e-3 ? "met" : "MISSED");
     t.Ratio("first conversion / a later one (same pause before each)", "first/first_us", "first/later_paused_us", true,
             1.5);
     t.Ratio("8 -> 24 / memcpy", "BM_To24_Palette/1", "BM_MemcpyFloor/1", true, 4);

@@ -5,6 +5,9 @@
 // refers to a block of its own 64 answers (cells with the same answers share one). Both tables
 // are written at build time by MakeHalftoneTable from the exhaustive rule in Palette.h, so every
 // answer is exactly NearestPaletteIndex's for kHalftonePalette.
+//
+// TPaletteMatcher (PaletteMatcher.h) makes tables of the same shape, read through the same
+// HalftonePosition, at run time for any other palette.
 #pragma once
 
 #include <array>
