@@ -224,7 +224,7 @@ std::optional<double> TWindowSystem::ScaleFactorToFit(TWindowPlace designed, TSi
     if (fits(ratio))
         return std::nullopt;
     const double chosen = ScaleToFit(ratio, available, window);
-    std::cerr << State().title << ": the window, " << pixels(ratio) << " pixels at scale " << ratio
+    std::cerr << HandlerState().title << ": the window, " << pixels(ratio) << " pixels at scale " << ratio
               << ", is larger than the screen's available area; ";
     if (chosen < ratio)
         std::cerr << "it opens at scale " << chosen;

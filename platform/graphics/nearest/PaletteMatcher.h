@@ -14,8 +14,8 @@
 
 #include "Palette.h"
 #include "HalftoneTable.h"
-#include "PixelConversion.h"
-#include "TBitmap.h"
+#include "PixelKernels.h"
+#include "PixelView.h"
 
 #include <cstdint>
 #include <memory>
