@@ -3,9 +3,9 @@
 // allowed, so the quantizer has no colour of its own to add; the remap is undithered. The
 // output is an indexed PNG of the palette libimagequant gives back (its own order). The remap
 // step's seconds go to the standard output.
-#include <libimagequant.h>
-
 #include <QImage>
+
+#include <libimagequant.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,7 +26,8 @@ int main(int argc, char** argv)
         std::istringstream fields(line);
         int r, g, b;
         if (fields >> r >> g >> b)
-            palette.push_back({static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b), 255});
+            palette.push_back(
+                {static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b), 255});
     }
     const QImage picture = QImage(QString::fromLocal8Bit(argv[2])).convertToFormat(QImage::Format_RGBA8888);
     if (picture.isNull() || palette.empty()) {

@@ -16,8 +16,8 @@
 #include "Bench.h"
 #include "Paired.h"
 #include "PixelConversion.h"
-#include "TWorkerPool.h"
 #include "TApplication.h"
+#include "TWorkerPool.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -254,7 +254,8 @@ bool ProbeRound(Figures& figures, int starts)
         for (const auto& [key, value] : values)
             figures.Add(probe + key, value);
         // The first conversion and a later one come from the same process, one after the other.
-        if (m == "first" && values.count("first_us") && values.count("later_paused_us") && values.at("later_paused_us") > 0)
+        if (m == "first" && values.count("first_us") && values.count("later_paused_us") &&
+            values.at("later_paused_us") > 0)
             figures.Add("ratio/first conversion / a later one (same pause before each)",
                         values.at("first_us") / values.at("later_paused_us"));
     }
@@ -402,7 +403,8 @@ int main(int argc, char** argv)
     // Short repetitions, many rounds: a figure is a median over the rounds, not one long run.
     std::vector<char*> args(argv, argv + argc);
     std::string minTime = "--benchmark_min_time=0.1";
-    if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::strncmp(a, "--benchmark_min_time", 20) == 0; }))
+    if (std::none_of(argv + 1, argv + argc,
+                     [](const char* a) { return std::strncmp(a, "--benchmark_min_time", 20) == 0; }))
         args.push_back(minTime.data());
     args.push_back(nullptr);
     int benchArgc = static_cast<int>(args.size()) - 1;
@@ -444,7 +446,8 @@ int main(int argc, char** argv)
     for (int scale : kScales) {
         const std::string s = "/" + std::to_string(scale);
         const TBitmap& p = ScaledPicture(scale);
-        std::printf(" %d x %d = %d pixels (%dx the stored area)\n", p.Width(), p.Height(), p.Width() * p.Height(), scale);
+        std::printf(" %d x %d = %d pixels (%dx the stored area)\n", p.Width(), p.Height(), p.Width() * p.Height(),
+                    scale);
         t.Time("memcpy of the 24-bit picture (the floor)", "BM_MemcpyFloor" + s);
         t.Time("copy of the 24-bit picture (TBitmap's copy)", "BM_Copy24" + s);
         t.Time("exact 24 -> 8 (SetPixelFormat)", "BM_To8_Table" + s);
@@ -470,7 +473,8 @@ int main(int argc, char** argv)
     }
     for (int scale : {1, 16, 256}) {
         const std::string s = "/" + std::to_string(scale);
-        t.Time("24 -> 8 by the halftone tables, " + std::to_string(scale) + "x", "BM_Palette_MatchHalftoneTables" + s + "/real_time");
+        t.Time("24 -> 8 by the halftone tables, " + std::to_string(scale) + "x",
+               "BM_Palette_MatchHalftoneTables" + s + "/real_time");
         for (int n = 0; n < 4; ++n)
             t.Time(std::string("24 -> 8 by run-time tables, ") + paletteNames[n] + ", " + std::to_string(scale) + "x",
                    "BM_Palette_Match" + s + "/" + std::to_string(n) + "/real_time");
@@ -500,10 +504,11 @@ int main(int argc, char** argv)
              {"peak memory, the same window in plain Qt", "probe/qt/peak_kb"},
              {"peak memory, the program at its first paint", "probe/form/painted_peak_kb"},
              {"peak memory, the program after its five clicks", "probe/form/clicked_peak_kb"}})
-        std::printf("  %-62s %9.0f KB  (%.0f - %.0f)\n", what, figures.Median(name), figures.Min(name), figures.Max(name));
-    std::printf("  %-62s %9.2f ms  (median; %.2f - %.2f)\n", "processor time of the program idle for 1 s after its clicks",
-                figures.Median("probe/form/idle_cpu_ms"), figures.Min("probe/form/idle_cpu_ms"),
-                figures.Max("probe/form/idle_cpu_ms"));
+        std::printf("  %-62s %9.0f KB  (%.0f - %.0f)\n", what, figures.Median(name), figures.Min(name),
+                    figures.Max(name));
+    std::printf("  %-62s %9.2f ms  (median; %.2f - %.2f)\n",
+                "processor time of the program idle for 1 s after its clicks", figures.Median("probe/form/idle_cpu_ms"),
+                figures.Min("probe/form/idle_cpu_ms"), figures.Max("probe/form/idle_cpu_ms"));
     std::printf("  %-62s %9.2f ms\n", "processor time of this process idle for 1 s after the rounds", idleCpu * 1e3);
     const auto farther = [&](const std::string& name) {
         const auto it = recorder.counters.find(name + "/farther_px");
@@ -512,7 +517,8 @@ int main(int argc, char** argv)
     std::printf(" pixels given a farther colour than the nearest (of the stored picture / 16x / 256x)\n");
     for (const auto& [what, name] : std::vector<std::pair<const char*, std::string>>{
              {"the program's change to 8 bits", "BM_To8_Table"}, {"Qt convertToFormat", "BM_To8_QtConvertToFormat"}})
-        std::printf("  %-62s %9.0f / %.0f / %.0f\n", what, farther(name + "/1"), farther(name + "/16"), farther(name + "/256"));
+        std::printf("  %-62s %9.0f / %.0f / %.0f\n", what, farther(name + "/1"), farther(name + "/16"),
+                    farther(name + "/256"));
 
     std::printf("\nTargets: per-round ratios of two jobs timed in turn (A, B, A, B ...), their median and\n"
                 "interquartile range over %d rounds; met when the whole IQR meets the target, NOT met when\n"
@@ -526,15 +532,18 @@ int main(int argc, char** argv)
         std::vector<double> ms = figures.All().at("BM_Palette_PrepareOnPool/1/real_time");
         for (double& v : ms)
             v *= 1e3;
-        std::printf("  %-62s %6.2f ms IQR %5.2f - %5.2f   target <= 5 ms %s\n", "prepare a random 256-colour palette, on the pool",
-                    Quantile(ms, 0.5), Quantile(ms, 0.25), Quantile(ms, 0.75), Verdict(ms, true, 5).c_str());
+        std::printf("  %-62s %6.2f ms IQR %5.2f - %5.2f   target <= 5 ms %s\n",
+                    "prepare a random 256-colour palette, on the pool", Quantile(ms, 0.5), Quantile(ms, 0.25),
+                    Quantile(ms, 0.75), Verdict(ms, true, 5).c_str());
     }
     const double memory = figures.Median("probe/form/clicked_peak_kb") - figures.Median("probe/qt/peak_kb");
     if (figures.Has("probe/form/clicked_peak_kb") && figures.Has("probe/qt/peak_kb"))
-        std::printf("  %-62s %9.2f MB   target <= 2 MB: %s\n", "peak memory: program after its clicks - plain Qt window",
-                    memory / 1024, memory <= 2048 ? "met" : "NOT met");
+        std::printf("  %-62s %9.2f MB   target <= 2 MB: %s\n",
+                    "peak memory: program after its clicks - plain Qt window", memory / 1024,
+                    memory <= 2048 ? "met" : "NOT met");
     const double wrongCounts[] = {farther("BM_To8_Table/1"), farther("BM_To8_Table/16"), farther("BM_To8_Table/256")};
-    const bool wrongCounted = std::none_of(std::begin(wrongCounts), std::end(wrongCounts), [](double w) { return w < 0; });
+    const bool wrongCounted =
+        std::none_of(std::begin(wrongCounts), std::end(wrongCounts), [](double w) { return w < 0; });
     const double wrong = wrongCounted ? wrongCounts[0] + wrongCounts[1] + wrongCounts[2] : 0;
     if (wrongCounted)
         std::printf("  %-62s %9.0f     target 0: %s\n", "wrong pixels of the change to 8 bits, all sizes", wrong,

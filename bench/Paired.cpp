@@ -34,12 +34,9 @@ double Quantile(std::vector<double> values, double q)
 double Figure(const std::vector<double>& times, TStatistic statistic)
 {
     switch (statistic) {
-    case TStatistic::Best:
-        return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
-    case TStatistic::Percentile90:
-        return Quantile(times, 0.9);
-    case TStatistic::Median:
-        break;
+    case TStatistic::Best: return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
+    case TStatistic::Percentile90: return Quantile(times, 0.9);
+    case TStatistic::Median: break;
     }
     return Quantile(times, 0.5);
 }

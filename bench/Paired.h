@@ -16,11 +16,11 @@ using TJob = std::function<double()>;
 enum class TStatistic { Median, Best, Percentile90 };
 
 struct TPairedTarget {
-    std::string what;   // as the table prints it
+    std::string what;  // as the table prints it
     TJob numerator, denominator;
-    int pairs;          // pairs per round
+    int pairs;  // pairs per round
     TStatistic statistic;
-    bool atMost;        // the ratio must be at most `limit`, else at least
+    bool atMost;  // the ratio must be at most `limit`, else at least
     double limit;
 };
 

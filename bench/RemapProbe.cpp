@@ -34,7 +34,8 @@ std::vector<TPaletteEntry> ReadGimpPalette(const std::string& path)
         std::istringstream fields(line);
         int r, g, b;
         if (fields >> r >> g >> b)
-            entries.push_back({static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)});
+            entries.push_back(
+                {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)});
     }
     return entries;
 }

@@ -102,7 +102,8 @@ std::vector<TPaletteEntry> RandomEntries()
     std::mt19937 random(2026);
     std::vector<TPaletteEntry> entries(256);
     for (TPaletteEntry& e : entries)
-        e = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+        e = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+             static_cast<std::uint8_t>(random())};
     return entries;
 }
 
@@ -149,10 +150,10 @@ std::vector<TPairedTarget> PairedTargets(TPeerProcess& pillow, bool smoke)
                            MatchRandomPalette(scale), Banded(scale, ConversionPool(), {}), n(scale == 1 ? 41 : 11),
                            S::Median, true, 2});
     targets.push_back({"8 -> 24 / memcpy", Change(1, pf24bit), Memcpy(1), n(41), S::Median, true, 4});
-    targets.push_back({"fill at 8 / fill at 24", FillJob(1, true, false), FillJob(1, false, false), n(21), S::Median,
-                       true, 1.1});
-    targets.push_back({"fill at 24 / plain stores", FillJob(1, false, false), FillJob(1, false, true), n(21),
-                       S::Median, true, 1.2});
+    targets.push_back(
+        {"fill at 8 / fill at 24", FillJob(1, true, false), FillJob(1, false, false), n(21), S::Median, true, 1.1});
+    targets.push_back(
+        {"fill at 24 / plain stores", FillJob(1, false, false), FillJob(1, false, true), n(21), S::Median, true, 1.2});
     targets.push_back({"to 8 bits: per pixel at 256x / stored", Change(256, pf8bit, 256), Change(1, pf8bit), n(5),
                        S::Median, true, 1.5});
     targets.push_back({"to 24 bits: per pixel at 256x / stored", Change(256, pf24bit, 256), Change(1, pf24bit), n(5),
@@ -169,6 +170,10 @@ std::vector<TPairedTarget> PairedTargets(TPeerProcess& pillow, bool smoke)
     targets.push_back({"banded to 8, stored, click-shaped: workers / alone, 90th pct",
                        Banded(1, ConversionPool(), click), Banded(1, OneThread(), click), n(21), S::Percentile90, true,
                        1});
+    targets.push_back({"banded to 8, 4x, click-shaped: workers / alone, median", Banded(4, ConversionPool(), click),
+                       Banded(4, OneThread(), click), n(21), S::Median, true, 1});
+    targets.push_back({"banded to 8, 4x, click-shaped: workers / alone, 90th pct", Banded(4, ConversionPool(), click),
+                       Banded(4, OneThread(), click), n(21), S::Percentile90, true, 1});
     targets.push_back({"banded to 8, 16x, click-shaped: alone / workers", Banded(16, OneThread(), click),
                        Banded(16, ConversionPool(), click), n(11), S::Median, false, 2.5});
     targets.push_back({"banded to 8, 16x, back to back: alone / workers", Banded(16, OneThread(), {}),

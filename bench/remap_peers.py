@@ -17,6 +17,8 @@ on the other, else it has no verdict. Wrong pixels are counted against the exhau
 (bench/remap_probe): a pixel is wrong when its colour is farther than the nearest entry.
 
   bench/remap_peers.py [--rounds=N] [--files=N] [--smoke] [--build=DIR] [--json=PATH]
+--files=N takes the N - 1 smallest photographs and the largest; --smoke is one round of the
+smallest and the largest.
 """
 import argparse
 import json
@@ -138,7 +140,8 @@ def write_palette_png(path, entries):
 
 def prepare(work, count):
     corpus = []
-    for name, file in CORPUS[:count]:
+    chosen = CORPUS if count >= len(CORPUS) else CORPUS[:max(0, count - 1)] + CORPUS[-1:]  # the largest always
+    for name, file in chosen:
         target = work / f"{name}-{file.split('.')[0]}.png"
         if not target.exists():
             Image.open(WALLPAPERS / name / "contents" / "images" / file).convert("RGB").save(target, compress_level=1)
@@ -158,7 +161,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--files", type=int, default=len(CORPUS))
-    parser.add_argument("--smoke", action="store_true", help="one round of the two smallest files")
+    parser.add_argument("--smoke", action="store_true", help="one round of the smallest and the largest file")
     parser.add_argument("--build", default=str(HERE.parent / "build" / "default"))
     parser.add_argument("--json", default=None)
     args = parser.parse_args()
@@ -241,8 +244,9 @@ def main():
                 add(f"files_per_s/{label}/{tool}/j1", len(corpus) / totals[tool])
             if ours_runs:
                 add(f"ratio/ImageMagick/{label}", totals["ImageMagick"] / totals["pixel-paths"])
-            # All cores: the corpus four times over, `CORES` at a time (the program's own -j).
-            batch = corpus * 4
+            # All cores: the corpus over again until there is a file for each processor, `CORES` at
+            # a time (the program by its own -j).
+            batch = corpus * -(-CORES // len(corpus))
             for tool in tools:
                 if tool == "pixel-paths":
                     jobs_dir = out / f"j-{label}"

@@ -82,7 +82,8 @@ TEST(WorkerPool, IdleWorkersFallAsleep)
         ExpectEachPartOnce(pool, 64);
         // Polled, not timed: a loaded machine may take long to run the workers at all.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (pool.Sleeps() < before + static_cast<std::uint64_t>(workers) && std::chrono::steady_clock::now() < deadline)
+        while (pool.Sleeps() < before + static_cast<std::uint64_t>(workers) &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_GE(pool.Sleeps(), before + static_cast<std::uint64_t>(workers)) << workers << " workers";
     }
@@ -93,7 +94,9 @@ std::atomic<int> started = 0;
 TEST(WorkerPool, EachWorkerRunsItsStartOnce)
 {
     started = 0;
-    { TWorkerPool pool(4, [] { ++started; }); }
+    {
+        TWorkerPool pool(4, [] { ++started; });
+    }
     EXPECT_EQ(started, 4);
 }
 

@@ -37,7 +37,8 @@ void FutexWakeAll(std::atomic<std::uint32_t>& word)
     syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
-static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) && std::atomic<std::uint32_t>::is_always_lock_free);
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
 
 }  // namespace
 
@@ -57,10 +58,7 @@ TWorkerPool::~TWorkerPool()
         thread.join();
 }
 
-int TWorkerPool::WorkersFor(int most)
-{
-    return std::clamp(UsableProcessors() - 1, 0, most);
-}
+int TWorkerPool::WorkersFor(int most) { return std::clamp(UsableProcessors() - 1, 0, most); }
 
 void TWorkerPool::Run(int parts, Part part, const void* context)
 {

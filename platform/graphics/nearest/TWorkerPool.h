@@ -41,10 +41,10 @@ public:
     void Run(int parts, Part part, const void* context);
 
     // The same with any callable taking the part's index.
-    template <class F>
-    void Run(int parts, const F& part)
+    template <class F> void Run(int parts, const F& part)
     {
-        Run(parts, [](const void* f, int i) noexcept { (*static_cast<const F*>(f))(i); }, &part);
+        Run(
+            parts, [](const void* f, int i) noexcept { (*static_cast<const F*>(f))(i); }, &part);
     }
 
     // How many times a worker has gone to sleep, over all workers; for the tests.
