@@ -52,6 +52,8 @@ def peers(source, target):
         ax.set_title(f"{label} palette")
         ax.grid(axis="y", which="major", linewidth=0.4)
         ax.legend(fontsize=8)
+    lowest = min(min(v) for name, v in figures.items() if name.startswith("files_per_s/"))
+    axes[0][0].set_ylim(bottom=lowest / 2)
     axes[0][0].set_ylabel("photographs per second, whole process (log scale)")
     fig.suptitle(f"remap beside its peers: medians of {run['rounds']} interleaved rounds, whiskers min-max "
                  f"(load {run['load'][0]:.1f})", fontsize=10)

@@ -220,17 +220,19 @@ def main():
         print(f"  round {round_number + 1} of {args.rounds} (load {os.getloadavg()[0]:.2f})", flush=True)
         for label, (gpl, png) in palettes.items():
             # The remap step alone: the program's match (one thread) and Pillow's quantize, in turn.
-            ours_step = pillow_step = 0.0
+            ours_step = pool_step = pillow_step = 0.0
             for p in corpus:
                 one, pool = map(float, probe.ask(f"step {p} {gpl}"))
                 start = time.perf_counter()
                 decoded[p].quantize(palette=pillow_palettes[label], dither=Image.Dither.NONE)
                 pillow_step += time.perf_counter() - start
                 ours_step += one
-                add(f"step/{label}/pool", pool / pixels)
+                pool_step += pool
             add(f"step/{label}/ours", ours_step / pixels)
+            add(f"step/{label}/pool", pool_step / pixels)
             add(f"step/{label}/Pillow", pillow_step / pixels)
             add(f"ratio/step/{label}", ours_step / pillow_step)
+            add(f"ratio/steppool/{label}", pool_step / pillow_step)
             # Whole processes at -j 1, file by file, each tool in turn.
             totals = dict.fromkeys(tools, 0.0)
             for p in corpus:
@@ -315,7 +317,8 @@ def main():
               f"target {'<=' if at_most else '>='} {limit:<4g} {verdict(r, at_most, limit)}")
 
     for label, limit in (("halftone", 0.5), ("photo256", 0.6)):
-        target(f"remap step / Pillow quantize, per pixel, {label}", f"ratio/step/{label}", True, limit)
+        target(f"remap step, one thread / Pillow quantize, per pixel, {label}", f"ratio/step/{label}", True, limit)
+        target(f"remap step, its pool / Pillow quantize, per pixel, {label}", f"ratio/steppool/{label}", True, limit)
     for label in palettes:
         target(f"whole process -j 1: ImageMagick's time / the program's, {label}", f"ratio/ImageMagick/{label}", False, 5)
         target(f"-j {CORES} / -j 1, the program's files per second, {label}", f"ratio/jN/{label}", False,
