@@ -2,7 +2,7 @@
 """`pixel-paths remap` beside the tools a user would use instead, on real photographs.
 
 The corpus: photographs of Debian's plasma-workspace-wallpapers (scripts/setup.sh --bench
-installs it), from 1280 x 800 to 5120 x 2880, each decoded once to a PNG that every tool reads.
+installs it), from 1080 x 1920 to 5120 x 2880, each decoded once to a PNG that every tool reads.
 The palettes: the halftone palette, and a 256-colour .gpl (Pillow's median cut of another
 photograph of the package). The peers, run as their users run them, each a whole process:
   ImageMagick  convert IN -dither None -remap PALETTE.png OUT.png
@@ -38,10 +38,12 @@ sys.path.insert(0, str(HERE))
 from pillow_quantize import PALETTE as HALFTONE  # noqa: E402
 
 WALLPAPERS = Path("/usr/share/wallpapers")
-# Photographs only (the package's other pictures are drawn), smallest first.
-CORPUS = [("Path", "1280x800.jpg"), ("Autumn", "1920x1080.jpg"), ("FallenLeaf", "2560x1600.jpg"),
+# Photographs only (the package's other pictures are drawn), smallest first; the package's
+# smaller sizes of most of them are links to the 2560 x 1600 file.
+CORPUS = [("MilkyWay", "1080x1920.png"), ("Path", "2560x1600.jpg"), ("FallenLeaf", "2560x1600.jpg"),
           ("ColorfulCups", "2560x1600.jpg"), ("BytheWater", "2560x1600.jpg"), ("Canopee", "3840x2160.png"),
           ("MilkyWay", "5120x2880.png")]
+# The .gpl palette's source, a photograph not in the corpus.
 PALETTE_SOURCE = ("Autumn", "2560x1600.jpg")
 CORES = len(os.sched_getaffinity(0))
 
