@@ -1,6 +1,7 @@
 // The worker pool: every part once, all of them done when Run returns, with any number of
 // workers, job after job and from several threads at once, whether the workers are spinning or
 // asleep when a job comes; and idle workers go to sleep.
+#include "PixelConversion.h"
 #include "TWorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,32 @@ TEST(WorkerPool, IdleWorkersFallAsleep)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_GE(pool.Sleeps(), before + static_cast<std::uint64_t>(workers)) << workers << " workers";
     }
+}
+
+// A run of jobs is told from a job after a pause; sleeping makes the pause certain, and the
+// window of the run case is long enough that no descheduling can reach it.
+TEST(WorkerPool, TellsARunOfJobsFromAJobAfterAPause)
+{
+    using std::chrono::microseconds;
+    TWorkerPool pool(1);
+    EXPECT_FALSE(pool.AskedWithin(microseconds(1000))) << "nothing asked before";
+    EXPECT_TRUE(pool.AskedWithin(std::chrono::seconds(30)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    EXPECT_FALSE(pool.AskedWithin(microseconds(1000)));
+    ExpectEachPartOnce(pool, 64);  // a job's end counts as asking
+    EXPECT_TRUE(pool.AskedWithin(std::chrono::seconds(30)));
+}
+
+// Too few bands never wake the workers; enough always do; in between, only in a run of jobs.
+TEST(WorkerPool, SharesOutByTheBandsAndWhetherTheWorkersAreAwake)
+{
+    TWorkerPool pool(3);
+    EXPECT_FALSE(ShareOut(kBandsForWorkers - 1, pool));
+    EXPECT_FALSE(ShareOut(kBandsForWorkers, pool)) << "the first job, after no run";
+    EXPECT_TRUE(ShareOut(kBandsForSleepingWorkers, pool));
+    std::this_thread::sleep_for(kWorkersStayAwake * 3);
+    EXPECT_FALSE(ShareOut(kBandsForSleepingWorkers - 1, pool)) << "after a pause";
+    EXPECT_TRUE(ShareOut(kBandsForSleepingWorkers, pool)) << "after a pause";
 }
 
 std::atomic<int> started = 0;

@@ -10,6 +10,12 @@
 
 namespace {
 
+std::int64_t Now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // Processors this process may run on (a `taskset` or a container's limit counts), at least 1.
 int UsableProcessors()
 {
@@ -58,6 +64,13 @@ TWorkerPool::~TWorkerPool()
         thread.join();
 }
 
+bool TWorkerPool::AskedWithin(std::chrono::microseconds window)
+{
+    const std::int64_t now = Now();
+    const std::int64_t before = lastAsked_.exchange(now, std::memory_order_relaxed);
+    return before != 0 && now - before <= std::chrono::duration_cast<std::chrono::nanoseconds>(window).count();
+}
+
 int TWorkerPool::WorkersFor(int most) { return std::clamp(UsableProcessors() - 1, 0, most); }
 
 void TWorkerPool::Run(int parts, Part part, const void* context)
@@ -90,6 +103,7 @@ void TWorkerPool::Run(int parts, Part part, const void* context)
         else
             std::this_thread::yield();
     }
+    lastAsked_.store(Now(), std::memory_order_relaxed);
 }
 
 void TWorkerPool::TakeParts()

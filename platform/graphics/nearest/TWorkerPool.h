@@ -47,6 +47,10 @@ public:
             parts, [](const void* f, int i) noexcept { (*static_cast<const F*>(f))(i); }, &part);
     }
 
+    // Whether a job was asked for or ended within `window` before now, and now counts as
+    // asking: so a caller can tell a run of jobs (the workers awake) from one after a pause.
+    bool AskedWithin(std::chrono::microseconds window);
+
     // How many times a worker has gone to sleep, over all workers; for the tests.
     std::uint64_t Sleeps() const { return sleeps_.load(std::memory_order_relaxed); }
 
@@ -69,6 +73,7 @@ private:
     int parts_ = 0;
     Part part_ = nullptr;
     const void* context_ = nullptr;
-    std::atomic<int> next_{0};    // the next part not yet taken
-    std::atomic<int> inside_{0};  // workers joining or taking parts
+    std::atomic<int> next_{0};                // the next part not yet taken
+    std::atomic<int> inside_{0};              // workers joining or taking parts
+    std::atomic<std::int64_t> lastAsked_{0};  // steady clock, ns: the last ask or job's end
 };
