@@ -182,7 +182,8 @@ bool warnedOfAStrayMainThread = false;
     char name[] = "picture_tests";
     char* argv[] = {name, nullptr};
     const QCoreApplication application(argc, argv);
-    std::fprintf(stderr, "%s%s", failure.c_str(), warnedOfAStrayMainThread ? "Qt took the worker as its main thread" : "");
+    std::fprintf(stderr, "%s%s", failure.c_str(),
+                 warnedOfAStrayMainThread ? "Qt took the worker as its main thread" : "");
     std::exit(failure.empty() && !warnedOfAStrayMainThread ? 0 : 1);
 }
 
