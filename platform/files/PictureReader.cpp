@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <QThread>
 #include <QtGlobal>
 
 #include <fcntl.h>
@@ -24,6 +25,12 @@
 #include <string_view>
 
 namespace {
+
+// Without an application object Qt takes the first thread that uses it as its main thread, and
+// the decoders' plugins belong to that thread. Were it a worker of a batch, it would end long
+// before the plugins are freed at exit, and that free corrupts the heap. So the program's own
+// main thread is made Qt's as the program starts, as an application object would make it.
+[[maybe_unused]] const bool kMainThreadIsQts = (QThread::currentThread(), true);
 
 // Why a file could not be read, as a user reads it. The one list of reading errors.
 // Reading has its own words for what only concerns the file read; every other error is the
