@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include <algorithm>
 
 void PaintFocusRing(QPainter& painter, const QRect& bounds, const QColor& color)
 {
@@ -15,9 +14,10 @@ void PaintFocusRing(QPainter& painter, const QRect& bounds, const QColor& color)
 
 TextEditWithFocusRing::TextEditWithFocusRing(QWidget* parent) : QPlainTextEdit(parent)
 {
-    // The ring lies over the frame; where the frame is thinner, the text area steps in.
-    const int inset = std::max(0, kFocusRingWidth - frameWidth());
-    setViewportMargins(inset, inset, inset, inset);
+    // The ring lies over the frame, which is as wide as the ring, so that neither the text nor
+    // the scroll bars cover any of it.
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(kFocusRingWidth);
 }
 
 bool TextEditWithFocusRing::event(QEvent* event)

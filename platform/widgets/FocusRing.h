@@ -15,7 +15,7 @@ void PaintFocusRing(QPainter& painter, const QRect& bounds, const QColor& color)
 
 // A text box with the ring around it while it has the focus, in its text colour, which the
 // desktop keeps readable on the box and on the window around it: without it only a blinking
-// 1-pixel caret shows where the focus is. The text area keeps clear of the ring.
+// 1-pixel caret shows where the focus is. Its frame is as wide as the ring.
 class TextEditWithFocusRing : public QPlainTextEdit {
 public:
     explicit TextEditWithFocusRing(QWidget* parent = nullptr);
