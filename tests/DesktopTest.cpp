@@ -278,8 +278,9 @@ TEST_F(Desktop, TheAboutBoxsLicenceTextHasARingWhenFocused)
     WhenModalIsUp<QDialog>([&seen](QDialog& box) {
         auto* text = box.findChild<QPlainTextEdit*>("LicenceText");
         QWidget* close = QApplication::focusWidget();
-        if (text && close && close != text) {
+        if (text && close && close != text && QTest::qWaitForWindowExposed(&box)) {
             seen = true;
+            QApplication::processEvents();  // the layout settles before the first picture
             const QRect around = QRect(text->mapTo(&box, QPoint(0, 0)), text->size()).adjusted(-4, -4, 4, 4);
             const QImage without = box.grab(around).toImage();
             text->setFocus();
