@@ -53,10 +53,10 @@ void TAnnouncer::Announce(const QString& sentence)
     if (!notice_ || !window_ || !QAccessible::isActive())
         return;
     // Qt's cache keeps the interface while the object lives and deletes it with the object.
-    auto* accessible = static_cast<NoticeAccessible*>(QAccessible::queryAccessibleInterface(notice_.data()));
+    auto* accessible = id_ ? static_cast<NoticeAccessible*>(QAccessible::accessibleInterface(id_)) : nullptr;
     if (!accessible) {
         accessible = new NoticeAccessible(*notice_, *window_, sentence);
-        QAccessible::registerAccessibleInterface(accessible);
+        id_ = QAccessible::registerAccessibleInterface(accessible);
     }
     accessible->SetSentence(sentence);
     // The name first, for a reader that keeps the names it saw; then the appearance it speaks.

@@ -1,6 +1,7 @@
 // Says a sentence to a screen reader without showing anything.
 #pragma once
 
+#include <QAccessible>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,5 +27,6 @@ private:
     QPointer<QWidget> window_;
     // What the accessible stands for; a child of the window, so it goes with it.
     QPointer<QObject> notice_;
+    QAccessible::Id id_ = 0;  // its accessible's, once made
     QString last_;
 };

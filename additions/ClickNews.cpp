@@ -5,6 +5,8 @@
 #include "TImage.h"
 #include "TMemo.h"
 
+#include <QString>
+
 #include <cstring>
 #include <optional>
 
@@ -31,8 +33,8 @@ QString FormatName(TPixelFormat format)
     return QString::fromUtf8(format == pf8bit ? "8 位元調色盤" : "24 位元全彩");
 }
 
-}  // namespace
-
+// The sentence for a click that added `added` lines to a list now `count` long (none added: the
+// picture's).
 QString DescribeClick(const TBitmap& picture, int added, int count)
 {
     if (added > 0)
@@ -46,6 +48,8 @@ QString DescribeClick(const TBitmap& picture, int added, int count)
             .arg(format);
     return QString::fromUtf8("圖片現為 %1。").arg(format);
 }
+
+}  // namespace
 
 TClickNews::TClickNews(TButton& button, TAnnouncer& announcer, TImage& image, TMemo* memo)
     : button_(button), inner_(button.AroundClick)

@@ -3,20 +3,17 @@
 
 #include "TButton.h"
 
-#include <QString>
-
 #include <functional>
 
 class TAnnouncer;
-class TBitmap;
 class TImage;
 class TMemo;
 
 // After each click of `button` that opened no box (a box is read out by itself): lines the click
-// added to `memo` (if any) are announced with how many the list holds; otherwise the picture's colour
-// when one colour fills it (its bottom row aside) and its format. Wraps what the button's
-// AroundClick was when it came, and gives that back when it goes; so it is made after the other
-// watches of the button and goes before them.
+// added to `memo` (if there is one) are announced with how many the list holds; otherwise the
+// picture's colour when one colour fills it (its bottom row aside) and its format. Wraps what the
+// button's AroundClick was when it came, and gives that back when it goes; so it is made after
+// the other watches of the button and goes before them.
 class TClickNews {
 public:
     TClickNews(TButton& button, TAnnouncer& announcer, TImage& image, TMemo* memo);
@@ -28,7 +25,3 @@ private:
     TButton& button_;
     std::function<void(TButton&, const std::function<void()>&)> inner_;
 };
-
-// The sentence for a click that added `added` lines to a list now `count` long (none added: the
-// picture's); a screen reader says it as one sentence.
-QString DescribeClick(const TBitmap& picture, int added, int count);
