@@ -21,6 +21,17 @@ TPictureMenu::TPictureMenu(TImage& image) : image_(image)
     save_->setShortcutContext(Qt::WindowShortcut);
     palette_ = Action("匯出 8 位元調色盤（GIMP 調色盤）…", "ExportPalette", &TPictureMenu::ExportPalette);
     about_ = Action("關於 pixel-paths…", "About", &TPictureMenu::About);
+    // One menu for the picture's life: an item's accessible stays with the first menu that showed
+    // it, so a new menu each time around the same items would leave a screen reader hearing
+    // nothing from the second opening on.
+    menu_ = new QMenu(image.Handle());
+    menu_->setObjectName("PictureMenu");
+    menu_->setAccessibleName(QString::fromUtf8("圖片選單"));
+    menu_->addAction(copy_);
+    menu_->addAction(save_);
+    menu_->addAction(palette_);
+    menu_->addSeparator();
+    menu_->addAction(about_);
     image.Handle()->installEventFilter(this);
     window_ = std::make_unique<TWindowHook>(*image.Handle(), *this, [this](QWidget* from, QWidget* to) {
         if (from)
@@ -37,7 +48,7 @@ TPictureMenu::~TPictureMenu()
     if (window_->Window())
         window_->Window()->removeAction(save_);
     window_.reset();
-    delete open_;
+    delete menu_.data();
 }
 
 QAction* TPictureMenu::Action(const char* text, const char* name, void (TPictureMenu::*run)())
@@ -51,20 +62,9 @@ QAction* TPictureMenu::Action(const char* text, const char* name, void (TPicture
 
 void TPictureMenu::Popup(QPoint global, bool fromKeyboard)
 {
-    delete open_;
-    auto* menu = new QMenu(image_.Handle());
-    menu->setObjectName("PictureMenu");
-    menu->setAccessibleName(QString::fromUtf8("圖片選單"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(copy_);
-    menu->addAction(save_);
-    menu->addAction(palette_);
-    menu->addSeparator();
-    menu->addAction(about_);
-    open_ = menu;
-    menu->popup(global);
+    menu_->popup(global);
     if (fromKeyboard)
-        menu->setActiveAction(copy_);
+        menu_->setActiveAction(copy_);
 }
 
 bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)

@@ -38,7 +38,7 @@ private:
     void About();
 
     TImage& image_;
-    QPointer<QMenu> open_;
+    QPointer<QMenu> menu_;  // the picture's, which goes with it
     QAction* copy_;
     QAction* save_;
     QAction* palette_;
