@@ -11,24 +11,6 @@
 #include <cstring>
 #include <new>
 
-std::uint8_t NearestEntryIndex(std::span<const TPaletteEntry> entries, std::uint8_t red, std::uint8_t green,
-                               std::uint8_t blue)
-{
-    std::size_t best = 0;
-    int bestDistance = INT_MAX;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const int dr = entries[i].peRed - red;
-        const int dg = entries[i].peGreen - green;
-        const int db = entries[i].peBlue - blue;
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {  // strict: an equal distance keeps the lower index
-            bestDistance = distance;
-            best = i;
-        }
-    }
-    return static_cast<std::uint8_t>(best);
-}
-
 namespace {
 
 // The palette's distinct colours, each with the index of its first entry, in the entries'
