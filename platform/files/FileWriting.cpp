@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <semaphore>
 
 namespace {
 
@@ -46,7 +47,7 @@ std::string Message(const std::string& path, const std::string& reason)
 // While a hidden file exists, a TERM, INT or HUP (a logout, Ctrl+C, a closed terminal) removes
 // it before the signal takes its course. The handler touches only these fixed slots, unlink,
 // sigaction and raise, which are safe in a signal handler; saves in several threads at once each
-// hold a slot of their own.
+// hold a slot of their own, and a save that finds every slot taken waits for one.
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kSlots = 8;
 
@@ -59,6 +60,7 @@ struct Slot {
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
 
 Slot slots[kSlots];
+std::counting_semaphore<kSlots> freeSlots(kSlots);
 struct sigaction previous[std::size(kSignals)];
 std::mutex installing;
 int saving = 0;  // saves under way, guarded by `installing`
@@ -85,6 +87,7 @@ class HiddenFile {
 public:
     HiddenFile()
     {
+        freeSlots.acquire();
         for (Slot& s : slots) {
             int free = Slot::Free;
             if (s.state.compare_exchange_strong(free, Slot::Reserved)) {
@@ -113,6 +116,7 @@ public:
         Forget();
         if (slot_)
             slot_->state.store(Slot::Free);
+        freeSlots.release();
         std::lock_guard lock(installing);
         if (--saving == 0)
             for (std::size_t i = 0; i < std::size(kSignals); ++i)
