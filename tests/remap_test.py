@@ -376,8 +376,11 @@ class NoDisplay(Folder):
         self.assertNotIn("qt.qpa", result.stderr)
         if shutil.which("strace"):
             trace = self.dir / "trace"
+            # LeakSanitizer cannot run under ptrace.
+            asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
             traced = subprocess.run(["strace", "-f", "-e", "trace=openat", "-o", trace, PROGRAM, "remap", "--force",
-                                     "-o", self.dir / "o.png", source], env=env, capture_output=True, text=True)
+                                     "-o", self.dir / "o.png", source], env=dict(env, ASAN_OPTIONS=asan),
+                                    capture_output=True, text=True)
             self.assertEqual(traced.returncode, 0, traced.stderr)
             opened = trace.read_text()
             self.assertNotIn("/platforms/", opened)
