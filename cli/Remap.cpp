@@ -34,8 +34,8 @@ TRemapPalette LoadRemapPalette(const std::string& argument)
         throw EInvalidGraphic("無法從「" + argument + "」讀取色盤：色盤應有 1 到 256 種顏色，這裡有 " +
                               std::to_string(palette.entries.size()) + " 種");
     // The same 256 entries as the halftone palette take its tables, made at build time.
-    palette.halftone = std::equal(palette.entries.begin(), palette.entries.end(), kHalftonePalette.begin(),
-                                  kHalftonePalette.end());
+    palette.halftone =
+        std::equal(palette.entries.begin(), palette.entries.end(), kHalftonePalette.begin(), kHalftonePalette.end());
     return palette;
 }
 

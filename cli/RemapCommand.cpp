@@ -5,11 +5,10 @@
 #include "Remap.h"
 #include "TWorkerPool.h"
 
-#include <CLI/CLI.hpp>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -177,8 +176,8 @@ private:
             std::snprintf(text, sizeof text, "%ld:%02ld", remaining / 60, remaining % 60);
             left = text;
         }
-        std::fprintf(stderr, "\r\033[K[%s] %d/%d 個檔案  每秒 %.1f 百萬像素  剩下約 %s", bar.c_str(), done_, files_, rate,
-                     left.c_str());
+        std::fprintf(stderr, "\r\033[K[%s] %d/%d 個檔案  每秒 %.1f 百萬像素  剩下約 %s", bar.c_str(), done_, files_,
+                     rate, left.c_str());
         std::fflush(stderr);
     }
 

@@ -1,12 +1,13 @@
 // The remap command's parts: GIMP palettes read with their errors, the palette a -p names, every
 // pixel matched as the exhaustive search matches it, the figures of --stats and the outputs'
 // names in a folder.
+#include "Remap.h"
+
 #include "BmpWriter.h"
 #include "Exceptions.h"
 #include "IndexedPictureFile.h"
 #include "PaletteFile.h"
 #include "PaletteMatcher.h"
-#include "Remap.h"
 #include "ScratchFolder.h"
 #include "TWorkerPool.h"
 
@@ -52,7 +53,9 @@ TEST(GimpPalette, ReadsEveryEntryInOrderAndCount)
         {"headerAndComments",
          "GIMP Palette\nName: 測試\nColumns: 4\n#\n# a comment\n\n  0   0   0\tBlack\n255 255 255 White\n",
          {Entry(0, 0, 0), Entry(255, 255, 255)}},
-        {"crlfNoFinalNewline", "GIMP Palette\r\nName: x\r\n10 20 30 a name with spaces\r\n40\t50\t60", {Entry(10, 20, 30), Entry(40, 50, 60)}},
+        {"crlfNoFinalNewline",
+         "GIMP Palette\r\nName: x\r\n10 20 30 a name with spaces\r\n40\t50\t60",
+         {Entry(10, 20, 30), Entry(40, 50, 60)}},
         {"repeatsKept", "GIMP Palette\n5 5 5\n7 7 7\n5 5 5\n", {Entry(5, 5, 5), Entry(7, 7, 7), Entry(5, 5, 5)}},
         {"commentsBetweenColours", "GIMP Palette\n1 1 1\n# between\n\n2 2 2\n", {Entry(1, 1, 1), Entry(2, 2, 2)}},
         {"leadingZeros", "GIMP Palette\n007 0255 000\n", {Entry(7, 255, 0)}},
@@ -249,8 +252,8 @@ TEST(Remapper, GivesTheExhaustiveSearchsEntryForEveryPixel)
     TWorkerPool pool(3);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TRemapPalette palette{c.entries, c.entries.size() == 256 && std::equal(c.entries.begin(), c.entries.end(),
-                                                                              kHalftonePalette.begin())};
+        TRemapPalette palette{c.entries, c.entries.size() == 256 &&
+                                             std::equal(c.entries.begin(), c.entries.end(), kHalftonePalette.begin())};
         const TRemapper remapper(palette, pool);
         const TBitmap out = remapper.Remap(picture);
         ASSERT_EQ(out.PixelFormat(), pf8bit);

@@ -109,14 +109,16 @@ std::vector<TPaletteEntry> ParseGimpPalette(std::string_view text, const std::st
                 value = value * 10 + (t[at++] - '0');
             if (at == start) {
                 fail(line.number, start,
-                     start == t.size() ? "少了" + std::string(kChannels[c]) + "色值：每行應是紅、綠、藍三個 0 到 255 的整數和可有可無的名稱"
+                     start == t.size() ? "少了" + std::string(kChannels[c]) +
+                                             "色值：每行應是紅、綠、藍三個 0 到 255 的整數和可有可無的名稱"
                                        : std::string(kChannels[c]) + "色值應是 0 到 255 的整數");
             }
             while (at < t.size() && t[at] >= '0' && t[at] <= '9')
                 ++at;
             if (value > 255)
                 fail(line.number, start,
-                     std::string(kChannels[c]) + "色值「" + std::string(t.substr(start, at - start)) + "」超出 0 到 255");
+                     std::string(kChannels[c]) + "色值「" + std::string(t.substr(start, at - start)) +
+                         "」超出 0 到 255");
             if (at < t.size() && !Blank(t[at]))
                 fail(line.number, start, std::string(kChannels[c]) + "色值應是 0 到 255 的整數");
             values[c] = value;
