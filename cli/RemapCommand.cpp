@@ -65,18 +65,14 @@ struct TJob {
 
 // A file's identity, so that an output reached by another name (a link, "./") is still found
 // to be an input.
-struct TIdentity {
-    dev_t device;
-    ino_t inode;
-    friend auto operator<=>(const TIdentity&, const TIdentity&) = default;
-};
+using TIdentity = std::pair<dev_t, ino_t>;  // device, inode
 
 std::optional<TIdentity> IdentityOf(const std::string& path)
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return std::nullopt;
-    return TIdentity{status.st_dev, status.st_ino};
+    return TIdentity(status.st_dev, status.st_ino);
 }
 
 std::string Spelled(const std::string& path)
@@ -303,6 +299,7 @@ int RunRemap(int argc, char** argv)
     {
         std::vector<std::jthread> threads;
         const int count = std::min<int>(jobsAtOnce, static_cast<int>(jobs.size()));
+        threads.reserve(static_cast<std::size_t>(count));
         for (int t = 0; t < count; ++t)
             threads.emplace_back([&] {
                 for (std::size_t i; (i = next++) < jobs.size();)

@@ -160,12 +160,15 @@ TEST(RemapPalette, HalftoneByNameByFileAndColourTables)
 
 // --- Every pixel its nearest entry ----------------------------------------------------------------
 
+// A number from 0 to n - 1.
+int Below(std::mt19937& random, int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
+
 TEntries RandomPalette(int count, std::uint32_t seed)
 {
     std::mt19937 random(seed);
     TEntries entries;
     for (int i = 0; i < count; ++i)
-        entries.push_back(Entry(random() & 255, random() & 255, random() & 255));
+        entries.push_back(Entry(Below(random, 256), Below(random, 256), Below(random, 256)));
     return entries;
 }
 
@@ -182,9 +185,9 @@ TEntries Clustered()
     std::mt19937 random(11);
     TEntries entries;
     for (int cluster = 0; cluster < 8; ++cluster) {
-        const int r = 20 + random() % 216, g = 20 + random() % 216, b = 20 + random() % 216;
+        const int r = 20 + Below(random, 216), g = 20 + Below(random, 216), b = 20 + Below(random, 216);
         for (int i = 0; i < 32; ++i)
-            entries.push_back(Entry(r + random() % 9 - 4, g + random() % 9 - 4, b + random() % 9 - 4));
+            entries.push_back(Entry(r + Below(random, 9) - 4, g + Below(random, 9) - 4, b + Below(random, 9) - 4));
     }
     return entries;
 }
