@@ -125,11 +125,16 @@ public:
             Draw();
     }
 
+    // On standard output, which may be the bar's terminal too: the bar is taken away first.
     void Stats(const std::string& line)
     {
         std::lock_guard lock(mutex_);
+        if (bar_)
+            std::fputs("\r\033[K", stderr);
         std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
+        if (bar_ && done_ > 0)
+            Draw();
     }
 
     void Done(std::int64_t pixels)
@@ -204,13 +209,17 @@ bool RunJob(const TJob& job, const TRemapper& remapper, bool stats, TReport& rep
     }
     try {
         TBitmap out;
+        std::string figures;
         {
             const TBitmap picture = ReadPicture(job.input);
             out = remapper.Remap(picture);
             if (stats)
-                report.Stats(StatsLine(job, MeasureRemap(picture.Pixels(), out.Pixels(), remapper.Entries())));
+                figures = StatsLine(job, MeasureRemap(picture.Pixels(), out.Pixels(), remapper.Entries()));
         }
         SaveIndexedPicture(job.output, job.type, out.Pixels(), remapper.Entries());
+        // Only for a file written.
+        if (stats)
+            report.Stats(figures);
         report.Done(static_cast<std::int64_t>(out.Width()) * out.Height());
         return true;
     } catch (const std::exception& error) {

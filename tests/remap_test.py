@@ -282,10 +282,10 @@ class Batch(Folder):
 class Terminal(Folder):
     """The progress bar goes to a terminal, and only there; -q leaves only errors."""
 
-    def run_on_terminal(self, *args):
+    def run_on_terminal(self, *args, stdout_too=False):
         leader, follower = pty.openpty()
         process = subprocess.Popen([PROGRAM, "remap", *map(str, args)], env=ENV, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=follower)
+                                   stdout=follower if stdout_too else subprocess.PIPE, stderr=follower)
         os.close(follower)
         seen = b""
         while True:
@@ -321,6 +321,13 @@ class Terminal(Folder):
 
         result = run("--force", "-d", out, *inputs)  # standard error a pipe: nothing
         self.assert_ok(result)
+
+        # --stats on the same terminal: each line of figures on a line of its own, never after the bar.
+        status, seen = self.run_on_terminal("--stats", "--force", "-d", out, *inputs, stdout_too=True)
+        self.assertEqual(status, 0, seen)
+        figures = re.findall(r"(?:^|\n|\x1b\[K)(/\S+\.png)：改變的像素 \d+／4096，", seen)
+        self.assertEqual(sorted(figures), sorted(map(str, inputs)), seen)
+        self.assertNotRegex(seen, r"剩下約 [0-9:-]+/")
 
 
 class Interrupt(Folder):
