@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -212,6 +213,13 @@ TBitmap DecodeWithQt(std::span<const std::uint8_t> bytes, const std::string& nam
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // Bytes that begin as a PNG go straight to Qt's own PNG reader; otherwise Qt first loads
+    // every image-format plugin to ask whether it reads them, some 5 ms at a command line's start.
+    static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() >= sizeof kPng && std::equal(std::begin(kPng), std::end(kPng), bytes.begin())) {
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    }
     reader.setAutoTransform(true);
     reader.setAllocationLimit(limits.decodedMegabytes);
     if (!reader.canRead())
