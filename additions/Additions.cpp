@@ -14,9 +14,20 @@
 
 namespace {
 
-// What the form keeps of its additions.
+// What the form keeps of its additions. The image's hooks lead to them, so they come off first.
 class TAdditions : public TObject {
 public:
+    ~TAdditions() override
+    {
+        for (TImage* image : images) {
+            image->OnPictureChange = nullptr;
+            image->OnPointerPixel = nullptr;
+            image->OnPointerRest = nullptr;
+            image->OnPointerLeave = nullptr;
+        }
+    }
+
+    std::vector<TImage*> images;
     std::vector<std::unique_ptr<TPixelReadout>> readouts;
     std::vector<std::unique_ptr<TPictureMenu>> pictureMenus;
     std::vector<std::unique_ptr<TGridMenu>> gridMenus;
@@ -31,7 +42,16 @@ void AttachAdditions(TForm& form)
     auto additions = std::make_unique<TAdditions>();
     for (const auto& control : form.Controls()) {
         if (auto* image = dynamic_cast<TImage*>(control.get())) {
-            additions->readouts.push_back(std::make_unique<TPixelReadout>(*image));
+            auto* readout = additions->readouts.emplace_back(std::make_unique<TPixelReadout>(*image)).get();
+            additions->images.push_back(image);
+            image->OnPictureChange = [readout](TObject*) { readout->PictureChanged(); };
+            image->OnPointerPixel = [readout](TObject*, int x, int y, int screenX, int screenY) {
+                readout->PointerAt({x, y}, {screenX, screenY});
+            };
+            image->OnPointerRest = [readout](TObject*, int x, int y, int screenX, int screenY) {
+                readout->PointerRest({x, y}, {screenX, screenY});
+            };
+            image->OnPointerLeave = [readout](TObject*) { readout->PointerLeft(); };
             additions->pictureMenus.push_back(std::make_unique<TPictureMenu>(*image));
         } else if (auto* grid = dynamic_cast<TColorGrid*>(control.get())) {
             additions->gridMenus.push_back(std::make_unique<TGridMenu>(*grid));
