@@ -216,6 +216,7 @@ TInspectorWindow::TInspectorWindow(QWidget* mainWindow, TImage& image, const TCo
     // The tab order is the order of making: the loupe and its lines, the view, the figures, the
     // error map, the histogram and its lines. The focus shows as one ring over whichever has it.
     ring_ = new TFocusRing(this);
+    ring_->setObjectName("FocusRing");
 
     frame_ = new TCursorFrame(image.Handle());
     frame_->setObjectName("InspectorCursor");

@@ -49,6 +49,7 @@ public:
     // Puts the window beside the main window, inside the screen's available area.
     void PlaceBesideMainWindow();
 
+    const TConversionWatch& Watch() const { return watch_; }
     TLoupe* Loupe() const { return loupe_; }
     TErrorMap* ErrorMap() const { return errorMap_; }
     TPaletteHistogram* Histogram() const { return histogram_; }
