@@ -282,8 +282,8 @@ void TInspectorWindow::ShowCursor()
 {
     const std::string line = Line();
     const QPoint c = Cursor();
-    // The line without its #RRGGBB, and the hex code apart, as the loupe's caption gives them.
-    const std::size_t hash = line.find(" #");
+    // The line in two: the probe's words, then the hex codes.
+    const std::size_t hash = line.find(View() == TLoupeView::Error ? " 轉換前 " : " #");
     line_->setText(QString::fromStdString(line.empty() ? Format("(%d,%d)：圖片之外", c.x(), c.y()) : line.substr(0, hash)));
     hex_->setText(line.empty() || hash == std::string::npos ? QString() : QString::fromStdString(line.substr(hash + 1)));
     zoom_->setText(QString::fromUtf8("放大 %1 倍").arg(loupe_->Zoom()));

@@ -99,6 +99,14 @@ if [[ $what == inspector* ]]; then
         pointer $((8 + 150)) $((8 + 110))
         sleep 0.2
         pointer $((8 + 151)) $((8 + 111))
+    else
+        # From the loupe, Tab to the largest error's button and choose it, then back to the
+        # loupe's view and on to the error.
+        xdotool windowactivate --sync "$inspector"
+        for _ in $(seq 10); do xdotool key Tab; done
+        xdotool key space
+        for _ in $(seq 6); do xdotool key shift+Tab; done
+        xdotool key Down Down Down
     fi
     sleep 0.5
     settled -window root
