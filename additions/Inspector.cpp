@@ -1,7 +1,7 @@
 #include "Inspector.h"
 
-#include "InspectorParts.h"
 #include "Format.h"
+#include "InspectorParts.h"
 #include "PixelReadout.h"
 #include "TImage.h"
 
@@ -40,7 +40,10 @@ std::string OneDecimal(double value)
     return text;
 }
 
-bool Inside(const TBitmap& bitmap, int x, int y) { return x >= 0 && y >= 0 && x < bitmap.Width() && y < bitmap.Height(); }
+bool Inside(const TBitmap& bitmap, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < bitmap.Width() && y < bitmap.Height();
+}
 
 // Screen readers take the loupe, the error map and the histogram for pictures, not empty panes.
 QAccessibleInterface* InspectorAccessible(const QString&, QObject* object)
@@ -284,8 +287,10 @@ void TInspectorWindow::ShowCursor()
     const QPoint c = Cursor();
     // The line in two: the probe's words, then the hex codes.
     const std::size_t hash = line.find(View() == TLoupeView::Error ? " 轉換前 " : " #");
-    line_->setText(QString::fromStdString(line.empty() ? Format("(%d,%d)：圖片之外", c.x(), c.y()) : line.substr(0, hash)));
-    hex_->setText(line.empty() || hash == std::string::npos ? QString() : QString::fromStdString(line.substr(hash + 1)));
+    line_->setText(
+        QString::fromStdString(line.empty() ? Format("(%d,%d)：圖片之外", c.x(), c.y()) : line.substr(0, hash)));
+    hex_->setText(line.empty() || hash == std::string::npos ? QString()
+                                                            : QString::fromStdString(line.substr(hash + 1)));
     zoom_->setText(QString::fromUtf8("放大 %1 倍").arg(loupe_->Zoom()));
     loupe_->setAccessibleDescription(QString::fromStdString(line));
     loupe_->update();
@@ -298,11 +303,11 @@ void TInspectorWindow::ShowConversion()
 {
     const auto& last = watch_.Last();
     const bool have = last.has_value();
-    for (QWidget* part : {static_cast<QWidget*>(changed_), static_cast<QWidget*>(colorsBefore_),
-                          static_cast<QWidget*>(colorsAfter_), static_cast<QWidget*>(meanError_),
-                          static_cast<QWidget*>(largest_), static_cast<QWidget*>(errorMap_),
-                          static_cast<QWidget*>(errorText_), static_cast<QWidget*>(histogram_),
-                          static_cast<QWidget*>(bar_), static_cast<QWidget*>(mostUsed_)})
+    for (QWidget* part :
+         {static_cast<QWidget*>(changed_), static_cast<QWidget*>(colorsBefore_), static_cast<QWidget*>(colorsAfter_),
+          static_cast<QWidget*>(meanError_), static_cast<QWidget*>(largest_), static_cast<QWidget*>(errorMap_),
+          static_cast<QWidget*>(errorText_), static_cast<QWidget*>(histogram_), static_cast<QWidget*>(bar_),
+          static_cast<QWidget*>(mostUsed_)})
         part->setVisible(have);
     for (int i = 1; i < 4; ++i)
         if (auto* model = qobject_cast<QStandardItemModel*>(view_->model()))
@@ -348,8 +353,9 @@ void TInspectorWindow::ShowConversion()
     mostUsed_->setText(QString::fromStdString(most));
     histogram_->setAccessibleDescription(QString::fromStdString(most));
     histogram_->SetFigures(&f);
-    bar_->setText(histogram_->Chosen() >= 0 ? histogram_->BarText(histogram_->Chosen())
-                                             : QString::fromUtf8("指向或用方向鍵選一條長條，看它的索引、顏色和像素數。"));
+    bar_->setText(histogram_->Chosen() >= 0
+                      ? histogram_->BarText(histogram_->Chosen())
+                      : QString::fromUtf8("指向或用方向鍵選一條長條，看它的索引、顏色和像素數。"));
 }
 
 void TInspectorWindow::PictureChanged()
@@ -380,7 +386,8 @@ void TInspectorWindow::PlaceBesideMainWindow()
     const QRect area = screen ? screen->availableGeometry() : QRect(main.topLeft(), size());
     // The frame's edges around the client area, as the main window's are.
     const QMargins frame(mainWindow_->geometry().left() - main.left(), mainWindow_->geometry().top() - main.top(),
-                         main.right() - mainWindow_->geometry().right(), main.bottom() - mainWindow_->geometry().bottom());
+                         main.right() - mainWindow_->geometry().right(),
+                         main.bottom() - mainWindow_->geometry().bottom());
     const QSize outer = size().grownBy(frame);
     constexpr int kGap = 8;
     int x = main.right() + 1 + kGap;

@@ -307,7 +307,8 @@ QRect TErrorMap::MapRect() const
 QSize TErrorMap::sizeHint() const
 {
     const QRect map = MapRect();
-    return {std::max(map.width(), 257) + 2 * kMargin + 24, map.height() + kScaleGap + kScaleBar + kScaleText + 2 * kMargin};
+    return {std::max(map.width(), 257) + 2 * kMargin + 24,
+            map.height() + kScaleGap + kScaleBar + kScaleText + 2 * kMargin};
 }
 
 void TErrorMap::paintEvent(QPaintEvent*)
@@ -365,7 +366,10 @@ TPaletteHistogram::TPaletteHistogram(QWidget* parent) : QWidget(parent)
     setFixedSize(sizeHint());
 }
 
-QSize TPaletteHistogram::sizeHint() const { return {kAxis + 256 * kBar + 2 * kMargin, kBarsHeight + kStrip + 2 * kMargin + 20}; }
+QSize TPaletteHistogram::sizeHint() const
+{
+    return {kAxis + 256 * kBar + 2 * kMargin, kBarsHeight + kStrip + 2 * kMargin + 20};
+}
 
 void TPaletteHistogram::SetFigures(const TConversionFigures* figures)
 {
@@ -375,7 +379,10 @@ void TPaletteHistogram::SetFigures(const TConversionFigures* figures)
         pointed(chosen_);
 }
 
-QRect TPaletteHistogram::BarColumn(int index) const { return {kMargin + kAxis + index * kBar, kMargin, kBar, kBarsHeight}; }
+QRect TPaletteHistogram::BarColumn(int index) const
+{
+    return {kMargin + kAxis + index * kBar, kMargin, kBar, kBarsHeight};
+}
 
 QString TPaletteHistogram::BarText(int index) const
 {

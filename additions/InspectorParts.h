@@ -12,8 +12,8 @@
 #include <QWidget>
 
 #include <functional>
-#include <vector>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -122,10 +122,10 @@ private:
 // index, colour and count (told through `pointed`, and as the tooltip).
 class TPaletteHistogram : public QWidget {
 public:
-    static constexpr int kBar = 2;         // units per bar
-    static constexpr int kAxis = 56;       // the count axis' labels, on the left
+    static constexpr int kBar = 2;    // units per bar
+    static constexpr int kAxis = 56;  // the count axis' labels, on the left
     static constexpr int kBarsHeight = 120;
-    static constexpr int kStrip = 8;       // the strip of colours below the bars
+    static constexpr int kStrip = 8;  // the strip of colours below the bars
 
     explicit TPaletteHistogram(QWidget* parent);
     void SetFigures(const TConversionFigures* figures);

@@ -1,6 +1,7 @@
 // What a change from 24 to 8 bits did, measured, against a plain count over the pictures'
 // colours; and the bitmap's word before a change of format.
 #include "ConversionFigures.h"
+
 #include "Exceptions.h"
 #include "PixelHelpers.h"
 
@@ -89,7 +90,8 @@ TEST(ConversionFigures, AgreeWithAPlainCountOnPicturesOfEveryKind)
     } cases[] = {
         {"the stored portrait", StoredPicture()},
         // Odd widths pad the rows; the spread gives many colours, far apart.
-        {"13 x 7 of spread colours", Picture24(13, 7, [](int x, int y) { return TColor((x * 0x9E3779 + y * 0x7F4A7C) & 0xFFFFFF); })},
+        {"13 x 7 of spread colours",
+         Picture24(13, 7, [](int x, int y) { return TColor((x * 0x9E3779 + y * 0x7F4A7C) & 0xFFFFFF); })},
         {"palette colours only", Picture24(17, 3, [](int x, int y) { return Halftone((x * 15 + y) % 256); })},
         {"one pixel", Picture24(1, 1, [](int, int) { return RGB(1, 2, 3); })},
         {"a grey ramp", Picture24(256, 1, [](int x, int) { return RGB(x, x, x); })},
@@ -128,12 +130,14 @@ TEST(ConversionFigures, NamedCases)
     EXPECT_EQ(worst.uses[225], 10);  // the cube's white comes before the default palette's
 
     const TBitmap empty;
-    const TConversionFigures nothing = MeasureConversion(empty.Pixels(), TBitmap(0, 0, pf8bit).Pixels(), kHalftonePalette);
+    const TConversionFigures nothing =
+        MeasureConversion(empty.Pixels(), TBitmap(0, 0, pf8bit).Pixels(), kHalftonePalette);
     EXPECT_EQ(nothing.meanError, 0);
     EXPECT_EQ(nothing.largestX, -1);
 
     EXPECT_THROW(MeasureConversion(white.Pixels(), white.Pixels(), kHalftonePalette), EInvalidGraphicOperation);
-    EXPECT_THROW(MeasureConversion(white.Pixels(), Converted(exact).Pixels(), kHalftonePalette), EInvalidGraphicOperation);
+    EXPECT_THROW(MeasureConversion(white.Pixels(), Converted(exact).Pixels(), kHalftonePalette),
+                 EInvalidGraphicOperation);
     EXPECT_THROW(worst.ErrorAt(4, 0), EInvalidGraphicOperation);
 }
 

@@ -1,9 +1,10 @@
 // The inspector: its window, the loupe on the true pixels, the keyboard cursor and its copied
 // line, the frame on the main picture, and what each kind of change to 8 bits did, against a
 // plain computation.
+#include "Inspector.h"
+
 #include "ConversionWatch.h"
 #include "FormFixture.h"
-#include "Inspector.h"
 #include "InspectorParts.h"
 #include "PixelHelpers.h"
 #include "PixelReadout.h"
@@ -99,7 +100,8 @@ protected:
 TEST_F(Inspector, OpensFromThePicturesMenuAndCtrlIBesideTheWindowAndClosesWithEscAndCtrlW)
 {
     // The menu has the item, with its key.
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, {30, 40}, Form1->Image1->Handle()->mapToGlobal(QPoint(30, 40)));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, {30, 40},
+                                Form1->Image1->Handle()->mapToGlobal(QPoint(30, 40)));
     QApplication::sendEvent(Form1->Image1->Handle(), &menuEvent);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
@@ -219,13 +221,20 @@ TEST_F(Inspector, TheKeysMoveTheCursorAndZoomAndCtrlCCopiesTheLine)
         QPoint to;
     };
     const Step steps[] = {
-        {Qt::Key_Right, Qt::NoModifier, {6, 5}},     {Qt::Key_Down, Qt::NoModifier, {6, 6}},
-        {Qt::Key_Right, Qt::ShiftModifier, {16, 6}}, {Qt::Key_Down, Qt::ShiftModifier, {16, 16}},
-        {Qt::Key_Left, Qt::ShiftModifier, {6, 16}},  {Qt::Key_Left, Qt::ShiftModifier, {0, 16}},  // stops at the edge
-        {Qt::Key_Left, Qt::NoModifier, {0, 16}},     {Qt::Key_Up, Qt::ShiftModifier, {0, 6}},
-        {Qt::Key_End, Qt::NoModifier, {256, 6}},     {Qt::Key_Right, Qt::NoModifier, {256, 6}},
-        {Qt::Key_PageDown, Qt::NoModifier, {256, 305}}, {Qt::Key_Down, Qt::ShiftModifier, {256, 305}},
-        {Qt::Key_Home, Qt::NoModifier, {0, 305}},    {Qt::Key_PageUp, Qt::NoModifier, {0, 0}},
+        {Qt::Key_Right, Qt::NoModifier, {6, 5}},
+        {Qt::Key_Down, Qt::NoModifier, {6, 6}},
+        {Qt::Key_Right, Qt::ShiftModifier, {16, 6}},
+        {Qt::Key_Down, Qt::ShiftModifier, {16, 16}},
+        {Qt::Key_Left, Qt::ShiftModifier, {6, 16}},
+        {Qt::Key_Left, Qt::ShiftModifier, {0, 16}},  // stops at the edge
+        {Qt::Key_Left, Qt::NoModifier, {0, 16}},
+        {Qt::Key_Up, Qt::ShiftModifier, {0, 6}},
+        {Qt::Key_End, Qt::NoModifier, {256, 6}},
+        {Qt::Key_Right, Qt::NoModifier, {256, 6}},
+        {Qt::Key_PageDown, Qt::NoModifier, {256, 305}},
+        {Qt::Key_Down, Qt::ShiftModifier, {256, 305}},
+        {Qt::Key_Home, Qt::NoModifier, {0, 305}},
+        {Qt::Key_PageUp, Qt::NoModifier, {0, 0}},
         {Qt::Key_Up, Qt::NoModifier, {0, 0}},
     };
     for (const Step& step : steps) {
@@ -303,8 +312,9 @@ Plain Compute(const TBitmap& before, const TBitmap& after)
     for (int y = 0; y < before.Height(); ++y)
         for (int x = 0; x < before.Width(); ++x) {
             const TColor from = before.PixelColor(x, y), to = after.PixelColor(x, y);
-            const double d = std::hypot(double(GetRValue(from)) - GetRValue(to),
-                                        double(GetGValue(from)) - GetGValue(to), double(GetBValue(from)) - GetBValue(to));
+            const double d =
+                std::hypot(double(GetRValue(from)) - GetRValue(to), double(GetGValue(from)) - GetGValue(to),
+                           double(GetBValue(from)) - GetBValue(to));
             p.changed += from != to;
             b.insert(from);
             a.insert(to);
@@ -349,7 +359,8 @@ TEST_F(Inspector, TheFiguresAndTheHistogramAreExactAfterEachKindOfConversion)
     for (int y = 0; y < H - 1; ++y)
         for (int x = 0; x < W; ++x)
             filled.Canvas().SetPixel(x, y, RGB(0, 0, 255));
-    const TBitmap opened = Picture24(37, 23, [](int x, int y) { return TColor((x * 0x9E3779 + y * 0x3C6EF3) & 0xFFFFFF); });
+    const TBitmap opened =
+        Picture24(37, 23, [](int x, int y) { return TColor((x * 0x9E3779 + y * 0x3C6EF3) & 0xFFFFFF); });
     struct Case {
         const char* name;
         std::function<void()> convert;
@@ -359,10 +370,12 @@ TEST_F(Inspector, TheFiguresAndTheHistogramAreExactAfterEachKindOfConversion)
         {"the 8-bit fill", [] { Form1->Button3->Click(); }, &filled},
         {"the 8-bit probe", [] { Form1->Button4->Click(); }, &portrait},
         {"the listing", [] { Form1->Button5->Click(); }, &portrait},
-        {"a picture set and converted", [&opened] {
+        {"a picture set and converted",
+         [&opened] {
              Form1->Image1->Picture()->Assign(opened);
              Form1->Image1->Picture()->Bitmap()->SetPixelFormat(pf8bit);
-         }, &opened},
+         },
+         &opened},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,7 +404,8 @@ TEST_F(Inspector, TheFiguresAndTheHistogramAreExactAfterEachKindOfConversion)
 
         // What the window says, in words a screen reader reaches.
         const long long pixels = static_cast<long long>(c.before->Width()) * c.before->Height();
-        EXPECT_EQ(Text(window, "Changed"), "改變顏色的像素：" + std::to_string(p.changed) + "／" + std::to_string(pixels));
+        EXPECT_EQ(Text(window, "Changed"),
+                  "改變顏色的像素：" + std::to_string(p.changed) + "／" + std::to_string(pixels));
         EXPECT_EQ(Text(window, "ColorsBefore"), "轉換前的顏色數：" + std::to_string(p.colorsBefore));
         EXPECT_EQ(Text(window, "ColorsAfter"), "轉換後的顏色數：" + std::to_string(p.colorsAfter));
         char mean[32];
@@ -411,8 +425,8 @@ TEST_F(Inspector, TheFiguresAndTheHistogramAreExactAfterEachKindOfConversion)
         for (int rank = 0; rank < 10 && p.uses[order[rank]] > 0; ++rank) {
             const TColor e = Halftone(order[rank]);
             most += "\n索引 " + std::to_string(order[rank]) + "（R=" + std::to_string(GetRValue(e)) +
-                    " G=" + std::to_string(GetGValue(e)) + " B=" + std::to_string(GetBValue(e)) +
-                    "）：" + std::to_string(p.uses[order[rank]]) + " 個像素";
+                    " G=" + std::to_string(GetGValue(e)) + " B=" + std::to_string(GetBValue(e)) + "）：" +
+                    std::to_string(p.uses[order[rank]]) + " 個像素";
         }
         EXPECT_EQ(Text(window, "MostUsed"), most);
         EXPECT_EQ(AccessibleText(window->Histogram(), QAccessible::Description), most);
@@ -437,7 +451,9 @@ TEST_F(Inspector, TheFiguresAndTheHistogramAreExactAfterEachKindOfConversion)
                                 "，" + std::to_string(p.uses[order[1]]) + " 個像素";
         EXPECT_EQ(Text(window, "Bar"), bar);
         QTest::keyClick(&histogram, Qt::Key_End);
-        EXPECT_EQ(Text(window, "Bar").rfind("索引 255：R=255 G=255 B=255，" + std::to_string(p.uses[255]) + " 個像素", 0), 0u);
+        EXPECT_EQ(
+            Text(window, "Bar").rfind("索引 255：R=255 G=255 B=255，" + std::to_string(p.uses[255]) + " 個像素", 0),
+            0u);
 
         // Choosing the largest error moves the cursor there; the loupe then shows the pixel
         // before, after, or its error.
@@ -446,10 +462,12 @@ TEST_F(Inspector, TheFiguresAndTheHistogramAreExactAfterEachKindOfConversion)
         const TColor from = c.before->PixelColor(p.at.x(), p.at.y()), to = after.PixelColor(p.at.x(), p.at.y());
         window->SetView(TLoupeView::Before);
         EXPECT_EQ(window->Line(), Probe24(p.at.x(), p.at.y(), from) + " " + Hex(from));
-        EXPECT_EQ(window->Loupe()->grab().toImage().pixel(window->Loupe()->CellOf(p.at.x(), p.at.y()).center()), ToQRgb(from));
+        EXPECT_EQ(window->Loupe()->grab().toImage().pixel(window->Loupe()->CellOf(p.at.x(), p.at.y()).center()),
+                  ToQRgb(from));
         window->SetView(TLoupeView::After);
         EXPECT_EQ(window->Line(), Probe8(p.at.x(), p.at.y(), after.Pixels().Row(p.at.y())[p.at.x()]) + " " + Hex(to));
-        EXPECT_EQ(window->Loupe()->grab().toImage().pixel(window->Loupe()->CellOf(p.at.x(), p.at.y()).center()), ToQRgb(to));
+        EXPECT_EQ(window->Loupe()->grab().toImage().pixel(window->Loupe()->CellOf(p.at.x(), p.at.y()).center()),
+                  ToQRgb(to));
         window->SetView(TLoupeView::Error);
         EXPECT_EQ(window->Line(), "(" + std::to_string(p.at.x()) + "," + std::to_string(p.at.y()) + ")的誤差=" +
                                       OneDecimal(p.largest) + " 轉換前 " + Hex(from) + " 轉換後 " + Hex(to));
@@ -518,7 +536,8 @@ TEST_F(Inspector, EveryPartHasItsTextForScreenReadersAndTakesTheFocusInTurn)
             << focus->objectName().toStdString();
         QTest::keyClick(focus, Qt::Key_Tab);
     }
-    for (const char* name : {"Loupe", "Line", "View", "Changed", "MeanError", "Largest", "ErrorMap", "Histogram", "MostUsed"})
+    for (const char* name :
+         {"Loupe", "Line", "View", "Changed", "MeanError", "Largest", "ErrorMap", "Histogram", "MostUsed"})
         EXPECT_TRUE(reached.count(name)) << name;
 }
 
