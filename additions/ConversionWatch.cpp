@@ -26,7 +26,6 @@ bool TConversionWatch::PictureChanged(const TBitmap& now)
     // A change that failed left the picture at 24 bits.
     if (now.PixelFormat() != pf8bit || now.Width() != before.Width() || now.Height() != before.Height())
         return false;
-    TConversionFigures figures = MeasureConversion(before.Pixels(), now.Pixels(), now.Palette());
-    last_.emplace(TConversion{std::move(before), TBitmap(now), std::move(figures)});
+    last_.emplace(TConversion{std::move(before), TBitmap(now), std::nullopt});
     return true;
 }

@@ -15,14 +15,21 @@ public:
     void FormatChanging(const TBitmap& before, TPixelFormat to);
 
     // After the picture changed (its OnPictureChange): a change that was announced and has left
-    // the picture at 8 bits becomes the last conversion, measured. True when it did.
+    // the picture at 8 bits becomes the last conversion. True when it did.
     bool PictureChanged(const TBitmap& now);
 
-    // The last conversion; none before the first.
+    // The last conversion; none before the first. Its figures are worked out when first asked
+    // for, by whoever shows them: a click that converts pays for the two copies only.
     struct TConversion {
         TBitmap before;  // 24 bits
         TBitmap after;   // 8 bits, as the change left it
-        TConversionFigures figures;
+        const TConversionFigures& Figures() const
+        {
+            if (!figures)
+                figures = MeasureConversion(before.Pixels(), after.Pixels(), after.Palette());
+            return *figures;
+        }
+        mutable std::optional<TConversionFigures> figures;
     };
     const std::optional<TConversion>& Last() const { return last_; }
 

@@ -81,7 +81,7 @@ std::string InspectorLine(const TBitmap& picture, const TConversionWatch& watch,
     case TLoupeView::Error:
         if (!last || !Inside(last->before, x, y))
             return {};
-        return Format("(%d,%d)的誤差=", x, y) + OneDecimal(last->figures.ErrorAt(x, y)) + " 轉換前 " +
+        return Format("(%d,%d)的誤差=", x, y) + OneDecimal(last->Figures().ErrorAt(x, y)) + " 轉換前 " +
                Hex(last->before.PixelColor(x, y)) + " 轉換後 " + Hex(last->after.PixelColor(x, y));
     }
     if (!Inside(*shown, x, y))
@@ -110,7 +110,7 @@ TInspectorWindow::TInspectorWindow(QWidget* mainWindow, TImage& image, const TCo
             const auto& last = watch_.Last();
             if (!last || !Inside(last->before, x, y))
                 return std::nullopt;
-            return HeatColor(last->figures.ErrorAt(x, y)).rgb();
+            return HeatColor(last->Figures().ErrorAt(x, y)).rgb();
         }
         const TBitmap& shown = Shown();
         if (!Inside(shown, x, y))
@@ -153,7 +153,7 @@ TInspectorWindow::TInspectorWindow(QWidget* mainWindow, TImage& image, const TCo
     largest_->setObjectName("Largest");
     connect(largest_, &QPushButton::clicked, this, [this] {
         if (const auto& last = watch_.Last())
-            SetCursor({last->figures.largestX, last->figures.largestY});
+            SetCursor({last->Figures().largestX, last->Figures().largestY});
     });
     errorMap_ = new TErrorMap(this);
     errorMap_->setObjectName("ErrorMap");
@@ -318,7 +318,7 @@ void TInspectorWindow::ShowConversion()
         histogram_->SetFigures(nullptr);
         return;
     }
-    const TConversionFigures& f = last->figures;
+    const TConversionFigures& f = last->Figures();
     const std::int64_t pixels = static_cast<std::int64_t>(f.width) * f.height;
     status_->setText(QString::fromStdString(Format("最近一次從 24 位元轉成 8 位元：%d × %d 像素", f.width, f.height)));
     changed_->setText(QString::fromStdString(Format("改變顏色的像素：%d／%d", f.changed, pixels)));

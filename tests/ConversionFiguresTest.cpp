@@ -120,14 +120,16 @@ TEST(ConversionFigures, NamedCases)
     TBitmap after = Converted(white);
     after.ScanLine(2)[1] = 0;
     after.ScanLine(1)[3] = 0;
+    after.ScanLine(2)[3] = 10;  // black again, through the cube's entry: one colour, two entries
     const TConversionFigures worst = MeasureConversion(white.Pixels(), after.Pixels(), kHalftonePalette);
     EXPECT_DOUBLE_EQ(worst.largestError, kLargestPossibleError);
     EXPECT_EQ(worst.largestX, 3);  // row 1 comes before row 2
     EXPECT_EQ(worst.largestY, 1);
-    EXPECT_EQ(worst.changed, 2);
+    EXPECT_EQ(worst.changed, 3);
     EXPECT_EQ(worst.colorsAfter, 2);
     EXPECT_EQ(worst.uses[0], 2);
-    EXPECT_EQ(worst.uses[225], 10);  // the cube's white comes before the default palette's
+    EXPECT_EQ(worst.uses[10], 1);
+    EXPECT_EQ(worst.uses[225], 9);  // the cube's white comes before the default palette's
 
     const TBitmap empty;
     const TConversionFigures nothing =

@@ -392,7 +392,7 @@ TEST_F(Inspector, TheFiguresAndTheHistogramAreExactAfterEachKindOfConversion)
         ASSERT_TRUE(last);
         EXPECT_EQ(StorageOf(last->before), StorageOf(*c.before));
         EXPECT_EQ(StorageOf(last->after), StorageOf(after));
-        const TConversionFigures& f = last->figures;
+        const TConversionFigures& f = last->Figures();
         EXPECT_EQ(f.changed, p.changed);
         EXPECT_EQ(f.colorsBefore, static_cast<int>(p.colorsBefore));
         EXPECT_EQ(f.colorsAfter, static_cast<int>(p.colorsAfter));
@@ -486,10 +486,10 @@ TEST_F(Inspector, TheRecordIsKeptWhileTheWindowIsClosedAndOnlyAChangeFrom24To8Ma
     Form1->Button1->Click();  // back to 24 bits
     Form1->Button4->Click();  // and to 8 again: the picture of palette colours converts exactly
     ASSERT_TRUE(window->Watch().Last());
-    EXPECT_EQ(window->Watch().Last()->figures.changed, 0);
+    EXPECT_EQ(window->Watch().Last()->Figures().changed, 0);
     EXPECT_EQ(StorageOf(window->Watch().Last()->after), after);
     Form1->Button4->Click();  // at 8 bits already: no change, the record stays
-    EXPECT_EQ(window->Watch().Last()->figures.changed, 0);
+    EXPECT_EQ(window->Watch().Last()->Figures().changed, 0);
 }
 
 TEST_F(Inspector, EveryPartHasItsTextForScreenReadersAndTakesTheFocusInTurn)

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -16,23 +17,12 @@ double TConversionFigures::ErrorAt(int x, int y) const
 
 namespace {
 
-// One bit per 24-bit colour: 2 MB, which counts the distinct colours of any picture exactly.
-class TColorSet {
-public:
-    TColorSet() : bits_(std::size_t{1} << 24 >> 6) {}
-    void Add(std::uint32_t rgb)
-    {
-        std::uint64_t& word = bits_[rgb >> 6];
-        const std::uint64_t bit = std::uint64_t{1} << (rgb & 63);
-        count_ += (word & bit) == 0;
-        word |= bit;
-    }
-    int Count() const { return count_; }
-
-private:
-    std::vector<std::uint64_t> bits_;
-    int count_ = 0;
-};
+// How many distinct values `values` holds; sorts it.
+int CountDistinct(std::vector<std::uint32_t>& values)
+{
+    std::sort(values.begin(), values.end());
+    return static_cast<int>(std::unique(values.begin(), values.end()) - values.begin());
+}
 
 }  // namespace
 
@@ -46,7 +36,10 @@ TConversionFigures MeasureConversion(TPixelView before, TPixelView after, const 
     figures.width = before.Width();
     figures.height = before.Height();
     figures.squaredErrors.resize(static_cast<std::size_t>(figures.width) * figures.height);
-    TColorSet colorsBefore, colorsAfter;
+    // The colours before, counted by sorting a list of them: as much memory as the errors take,
+    // where a set of all 2^24 colours would take 2 MB for any picture.
+    std::vector<std::uint32_t> colorsBefore;
+    colorsBefore.reserve(figures.squaredErrors.size());
     double sum = 0;
     std::uint32_t largest = 0;
     std::size_t at = 0;
@@ -61,8 +54,7 @@ TConversionFigures MeasureConversion(TPixelView before, TPixelView after, const 
             figures.squaredErrors[at] = squared;
             figures.changed += squared != 0;
             ++figures.uses[to[x]];
-            colorsBefore.Add(static_cast<std::uint32_t>(r << 16 | g << 8 | b));
-            colorsAfter.Add(static_cast<std::uint32_t>(entry.peRed << 16 | entry.peGreen << 8 | entry.peBlue));
+            colorsBefore.push_back(static_cast<std::uint32_t>(r << 16 | g << 8 | b));
             sum += std::sqrt(static_cast<double>(squared));
             if (at == 0 || squared > largest) {  // strictly larger: the first of equals stays
                 largest = squared;
@@ -71,8 +63,13 @@ TConversionFigures MeasureConversion(TPixelView before, TPixelView after, const 
             }
         }
     }
-    figures.colorsBefore = colorsBefore.Count();
-    figures.colorsAfter = colorsAfter.Count();
+    figures.colorsBefore = CountDistinct(colorsBefore);
+    // The colours after are those of the entries used, of which some palettes hold one twice.
+    std::vector<std::uint32_t> colorsAfter;
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        if (figures.uses[i] > 0)
+            colorsAfter.push_back(static_cast<std::uint32_t>(ToColor(palette[i])));
+    figures.colorsAfter = CountDistinct(colorsAfter);
     if (at > 0)
         figures.meanError = sum / static_cast<double>(at);
     figures.largestError = std::sqrt(static_cast<double>(largest));
