@@ -124,7 +124,7 @@ if [[ $what == inspector* ]]; then
         x0=$((mx < ix ? mx : ix)) y0=$((my < iy ? my : iy))
         x1=$((mx + mw > ix + iw ? mx + mw : ix + iw)) y1=$((my + mh > iy + ih ? my + mh : iy + ih))
     else
-        x0=$ix y0=$iy x1=$((ix + iw)) y1=$((iy + ih))
+        x0=$((ix)) y0=$((iy)) x1=$((ix + iw)) y1=$((iy + ih))
     fi
     import -window root "$work/after.png"
     convert "$work/after.png" -crop $((x1 - x0))x$((y1 - y0))+$x0+$y0 +repage "$output"
