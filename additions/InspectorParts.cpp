@@ -433,9 +433,10 @@ void TPaletteHistogram::paintEvent(QPaintEvent*)
         const QRect column = BarColumn(i);
         const std::int64_t count = figures_ ? figures_->uses[static_cast<std::size_t>(i)] : 0;
         // Any use shows at least one unit, so no used entry looks unused.
-        const int height = count == 0 || most == 0
-                               ? 0
-                               : std::max(1, static_cast<int>(static_cast<double>(count) * kBarsHeight / most));
+        const int height =
+            count == 0 || most == 0
+                ? 0
+                : std::max(1, static_cast<int>(static_cast<double>(count) * kBarsHeight / static_cast<double>(most)));
         painter.fillRect(column.left(), bottom - height, kBar, height, color);
         painter.fillRect(column.left(), bottom + 1, kBar, kStrip, color);
     }

@@ -49,7 +49,7 @@ Expected Independently(const TBitmap& before, const TBitmap& after)
         }
     e.colorsBefore = colorsBefore.size();
     e.colorsAfter = colorsAfter.size();
-    e.mean = e.errors.empty() ? 0 : sum / e.errors.size();
+    e.mean = e.errors.empty() ? 0 : sum / static_cast<double>(e.errors.size());
     if (e.errors.empty())
         e.largest = 0;
     return e;

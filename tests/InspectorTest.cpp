@@ -354,7 +354,7 @@ TEST_F(Inspector, SaysNothingHasBeenConvertedUntilTheFirstChangeTo8Bits)
 // by a plain change of format of that copy.
 TEST_F(Inspector, TheFiguresAndTheHistogramAreExactAfterEachKindOfConversion)
 {
-    const TBitmap portrait = StoredPicture();
+    const TBitmap& portrait = StoredPicture();
     TBitmap filled = StoredPicture();
     for (int y = 0; y < H - 1; ++y)
         for (int x = 0; x < W; ++x)

@@ -47,7 +47,8 @@ TConversionFigures MeasureConversion(TPixelView before, TPixelView after, const 
         const std::uint8_t* from = before.Row(y);
         const std::uint8_t* to = after.Row(y);
         for (int x = 0; x < figures.width; ++x, ++at) {
-            const int b = from[3 * x], g = from[3 * x + 1], r = from[3 * x + 2];
+            const std::uint8_t* pixel = from + 3 * static_cast<std::size_t>(x);
+            const int b = pixel[0], g = pixel[1], r = pixel[2];
             const TPaletteEntry& entry = palette[to[x]];
             const int dr = r - entry.peRed, dg = g - entry.peGreen, db = b - entry.peBlue;
             const auto squared = static_cast<std::uint32_t>(dr * dr + dg * dg + db * db);
