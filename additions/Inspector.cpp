@@ -223,6 +223,7 @@ TInspectorWindow::TInspectorWindow(QWidget* mainWindow, TImage& image, const TCo
 
     frame_ = new TCursorFrame(image.Handle());
     frame_->setObjectName("InspectorCursor");
+    frame_->setAccessibleName(QString::fromUtf8("檢視器的游標"));
     frame_->sample = [this](int x, int y) -> std::optional<QRgb> {
         const TBitmap& picture = *image_.Picture()->Bitmap();
         if (!Inside(picture, x, y))

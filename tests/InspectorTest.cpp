@@ -277,9 +277,13 @@ TEST_F(Inspector, ThePointerOverThePictureMovesTheCursorWhichThePictureShowsWith
 
     // On the light background the frame is black; on the fill's blue, white.
     for (bool blue : {false, true}) {
-        if (blue)
-            Form1->Button2->Click();
         window->SetCursor({10, 10});
+        if (blue) {
+            // The loupe follows the picture as it changes, the cursor where it was.
+            Form1->Button2->Click();
+            EXPECT_EQ(Text(window, "Line"), "(10,10)的R=0 G=0 B=255");
+            EXPECT_EQ(window->Loupe()->grab().toImage().pixel(window->Loupe()->CellOf(10, 10).center()), qRgb(0, 0, 255));
+        }
         const QImage shot = image->grab().toImage();
         const QRgb frame = blue ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
         for (QPoint on : {QPoint(9, 9), QPoint(11, 9), QPoint(9, 11), QPoint(11, 11), QPoint(10, 9), QPoint(9, 10)})
