@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -426,9 +427,11 @@ void TInspector::PictureChanged()
     const bool converted = watch_.PictureChanged(*image_.Picture()->Bitmap());
     if (!window_)
         return;
-    if (converted)
-        window_->ConversionChanged();
     window_->PictureChanged();
+    // The figures are worked out once the click is over, so that what the click cost (its
+    // tooltip's time) is the click's own, whether the inspector is open or not.
+    if (converted)
+        QTimer::singleShot(0, window_, [window = window_] { window->ConversionChanged(); });
 }
 
 void TInspector::PointAt(QPoint pixel)

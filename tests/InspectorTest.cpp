@@ -282,7 +282,8 @@ TEST_F(Inspector, ThePointerOverThePictureMovesTheCursorWhichThePictureShowsWith
             // The loupe follows the picture as it changes, the cursor where it was.
             Form1->Button2->Click();
             EXPECT_EQ(Text(window, "Line"), "(10,10)的R=0 G=0 B=255");
-            EXPECT_EQ(window->Loupe()->grab().toImage().pixel(window->Loupe()->CellOf(10, 10).center()), qRgb(0, 0, 255));
+            EXPECT_EQ(window->Loupe()->grab().toImage().pixel(window->Loupe()->CellOf(10, 10).center()),
+                      qRgb(0, 0, 255));
         }
         const QImage shot = image->grab().toImage();
         const QRgb frame = blue ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
@@ -351,6 +352,8 @@ TEST_F(Inspector, SaysNothingHasBeenConvertedUntilTheFirstChangeTo8Bits)
     Form1->Button2->Click();  // the 24-bit fill converts nothing
     EXPECT_EQ(Text(window, "Status").rfind("還沒有轉換過", 0), 0u);
     Form1->Button3->Click();
+    EXPECT_EQ(Text(window, "Status").rfind("還沒有轉換過", 0), 0u) << "while the click runs";
+    QCoreApplication::processEvents();  // the figures come once the click is over
     EXPECT_EQ(Text(window, "Status"), "最近一次從 24 位元轉成 8 位元：257 × 306 像素");
 }
 
@@ -389,6 +392,7 @@ TEST_F(Inspector, TheFiguresAndTheHistogramAreExactAfterEachKindOfConversion)
         ASSERT_NE(window, nullptr);
         window->SetCursor({500, 500});  // beyond any picture: kept inside it
         c.convert();
+        QCoreApplication::processEvents();
         TBitmap after = *c.before;
         after.SetPixelFormat(pf8bit);
         const Plain p = Compute(*c.before, after);
