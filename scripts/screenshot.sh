@@ -84,8 +84,8 @@ pointer() {
     shift 2
     xdotool mousemove "$((left + x * scale))" "$((top + y * scale))" "$@"
 }
-# The inspector: opened from the keyboard, each shot of its window and, for the loupe, of the main
-# window beside it with the cursor's frame on the picture.
+# The inspector, opened from the keyboard: for the loupe the main window beside it too, with the
+# cursor's frame on the picture; after a conversion the inspector alone.
 if [[ $what == inspector* ]]; then
     case $what in
     inspector-fill) pointer $((496 + 20)) $((160 + 12)) click 1 ;;
@@ -100,16 +100,23 @@ if [[ $what == inspector* ]]; then
         sleep 0.2
         pointer $((8 + 151)) $((8 + 111))
     else
-        # The cursor on the largest error: its button is the figures' last.
+        # From the loupe, Tab to the largest error's button and choose it, then back to the
+        # loupe's view and on to the error.
         xdotool windowactivate --sync "$inspector"
+        for _ in $(seq 10); do xdotool key Tab; done
+        xdotool key space
+        for _ in $(seq 6); do xdotool key shift+Tab; done
+        xdotool key Down Down Down
     fi
     sleep 0.5
     settled -window root
+    # frame_of WINDOW: the left, top, width and height of the window manager's frame around it.
     frame_of() {
         local frame
         frame=$(xwininfo -tree -id "$1" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
         xwininfo -id "$frame" | sed -n -e 's/.*Absolute upper-left X: *//p' -e 's/.*Absolute upper-left Y: *//p' \
             -e 's/.*Width: *//p' -e 's/.*Height: *//p' | tr '\n' ' '
+        echo
     }
     read -r ix iy iw ih < <(frame_of "$inspector")
     if [[ $what == inspector ]]; then
@@ -117,7 +124,7 @@ if [[ $what == inspector* ]]; then
         x0=$((mx < ix ? mx : ix)) y0=$((my < iy ? my : iy))
         x1=$((mx + mw > ix + iw ? mx + mw : ix + iw)) y1=$((my + mh > iy + ih ? my + mh : iy + ih))
     else
-        x0=$ix y0=$iy x1=$((ix + iw)) y1=$((iy + ih))
+        x0=$((ix)) y0=$((iy)) x1=$((ix + iw)) y1=$((iy + ih))
     fi
     import -window root "$work/after.png"
     convert "$work/after.png" -crop $((x1 - x0))x$((y1 - y0))+$x0+$y0 +repage "$output"
