@@ -3,14 +3,16 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 
+#include <utility>
+
 namespace {
 
 // The notification's accessible: its name is the sentence, it has no children, and its parent
 // is the window, which does not count it among its children (no widget stands behind it).
 class NoticeAccessible : public QAccessibleObject {
 public:
-    NoticeAccessible(QObject& notice, QWidget& window, const QString& sentence)
-        : QAccessibleObject(&notice), window_(&window), sentence_(sentence)
+    NoticeAccessible(QObject& notice, QWidget& window, QString sentence)
+        : QAccessibleObject(&notice), window_(&window), sentence_(std::move(sentence))
     {
     }
 

@@ -139,6 +139,7 @@ TEST_F(PictureFiles, ReadsOnManyThreadsAtOnce)
     // comes first, and each read keeps to its own bytes.
     const std::vector<std::string> names = {"turned.jpg", "two-frames.gif", "rgba16.png", "indexed.bmp"};
     std::vector<Rgb> expected;
+    expected.reserve(names.size());
     for (const std::string& name : names)
         expected.push_back(Expected(Path(name)));
     std::vector<std::string> differences(8 * names.size());

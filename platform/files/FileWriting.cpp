@@ -5,9 +5,9 @@
 #include "seams/TWriteFault.h"
 
 #include <fcntl.h>
-#include <limits.h>
+#include <limits.h>  // NOLINT(modernize-deprecated-headers): POSIX defines PATH_MAX here, not <climits>
 #include <pthread.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): POSIX declares sigaction here, not <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 

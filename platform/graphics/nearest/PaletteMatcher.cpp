@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -87,7 +88,7 @@ using TLanes = std::int16_t __attribute__((vector_size(64)));
     for (int half = 0; half < 2; ++half) {
         TLanes step[3];
         for (int c = 0; c < 3; ++c)
-            std::memcpy(&step[c], kCellLanes.step[c] + 32 * half, sizeof(TLanes));
+            std::memcpy(&step[c], kCellLanes.step[c] + std::ptrdiff_t{32} * half, sizeof(TLanes));
         TLanes best = step[0] * search.twice[0][0] + step[1] * search.twice[1][0] + step[2] * search.twice[2][0] +
                       search.offset[0];
         TLanes index = TLanes{} + search.index[0];
