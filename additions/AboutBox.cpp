@@ -1,5 +1,6 @@
 #include "AboutBox.h"
 
+#include "FocusRing.h"
 #include "Resources.h"
 #include "Version.h"
 
@@ -48,7 +49,8 @@ void ShowAboutBox(QWidget* parent)
     auto* licence = Paragraph(QString::fromUtf8("以 MIT 授權條款發行；條款以下列英文原文為準："));
     licence->setObjectName("Licence");
 
-    auto* text = new QPlainTextEdit(QString::fromUtf8(FindResourceText("LICENSE")));
+    auto* text = new TextEditWithFocusRing;
+    text->setPlainText(QString::fromUtf8(FindResourceText("LICENSE")));
     text->setObjectName("LicenceText");
     text->setReadOnly(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -1,6 +1,7 @@
 // The program's additions to its main window: the pixel read-out, the picture's and the colour
-// grid's menus (copy, save, export the palettes, About) and what each click cost. Plain C++: the
-// program's start includes it.
+// grid's menus (copy, save, export the palettes, the inspector, About), the inspector with the
+// record of the last change to 8 bits, and what each click cost. Plain C++: the program's start
+// includes it.
 #pragma once
 
 class TForm;

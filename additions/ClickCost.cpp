@@ -13,6 +13,7 @@ namespace {
 // The time every user wait so far has taken, on this thread, the one the handlers run on.
 // NOLINTNEXTLINE(cert-err58-cpp): a duration made from an integer cannot throw.
 thread_local std::chrono::nanoseconds waited{0};
+thread_local std::uint64_t waits = 0;
 
 // The watches alive, for LastCost; the handlers and the watches live on the main thread.
 std::vector<const TClickCostWatch*>& Watches()
@@ -38,11 +39,19 @@ TClickCost TCostMeter::Stop() const
     return {BitmapCallsSoFar() - calls_, std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)};
 }
 
-TUserWait::TUserWait() : start_(CostClockNow()) {}
+TUserWait::TUserWait() : start_(CostClockNow())
+{
+    ++waits;
+}
 
 TUserWait::~TUserWait()
 {
     waited += CostClockNow() - start_;
+}
+
+std::uint64_t UserWaitsSoFar()
+{
+    return waits;
 }
 
 void LeaveMessageWaitsOut()

@@ -4,6 +4,7 @@
 #include "BitmapCalls.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,10 @@ public:
 private:
     std::chrono::steady_clock::time_point start_;
 };
+
+// How many waits for the user have begun so far on this thread: a click that raised it showed a
+// box, which a screen reader has read out already.
+std::uint64_t UserWaitsSoFar();
 
 // From now on each wait of the message box for the user is a TUserWait.
 void LeaveMessageWaitsOut();

@@ -13,7 +13,8 @@
 #include <QMenu>
 #include <QWidget>
 
-TPictureMenu::TPictureMenu(TImage& image) : image_(image)
+TPictureMenu::TPictureMenu(TImage& image, std::function<void()> openInspector)
+    : image_(image), openInspector_(std::move(openInspector))
 {
     copy_ = Action("複製圖片", "CopyPicture", &TPictureMenu::Copy);
     save_ = Action("儲存圖片…", "SavePicture", &TPictureMenu::Save);
@@ -21,12 +22,32 @@ TPictureMenu::TPictureMenu(TImage& image) : image_(image)
     save_->setShortcutContext(Qt::WindowShortcut);
     palette_ = Action("匯出 8 位元調色盤（GIMP 調色盤）…", "ExportPalette", &TPictureMenu::ExportPalette);
     about_ = Action("關於 pixel-paths…", "About", &TPictureMenu::About);
+    if (openInspector_) {
+        inspector_ = Action("檢視器", "Inspector", &TPictureMenu::OpenInspector);
+        inspector_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+        inspector_->setShortcutContext(Qt::WindowShortcut);
+    }
+    // One menu for the picture's life: an item's accessible stays with the first menu that showed
+    // it, so a new menu each time around the same items would leave a screen reader hearing
+    // nothing from the second opening on.
+    menu_ = new QMenu(image.Handle());
+    menu_->setObjectName("PictureMenu");
+    menu_->setAccessibleName(QString::fromUtf8("圖片選單"));
+    menu_->addAction(copy_);
+    menu_->addAction(save_);
+    menu_->addAction(palette_);
+    if (inspector_)
+        menu_->addAction(inspector_);
+    menu_->addSeparator();
+    menu_->addAction(about_);
     image.Handle()->installEventFilter(this);
     window_ = std::make_unique<TWindowHook>(*image.Handle(), *this, [this](QWidget* from, QWidget* to) {
-        if (from)
-            from->removeAction(save_);
-        if (to)
-            to->addAction(save_);
+        for (QAction* action : {save_, inspector_}) {
+            if (from && action)
+                from->removeAction(action);
+            if (to && action)
+                to->addAction(action);
+        }
     });
     image.OnContextPopup = [this](TObject*, int x, int y, bool fromKeyboard) { Popup({x, y}, fromKeyboard); };
 }
@@ -34,10 +55,13 @@ TPictureMenu::TPictureMenu(TImage& image) : image_(image)
 TPictureMenu::~TPictureMenu()
 {
     image_.OnContextPopup = nullptr;
-    if (window_->Window())
+    if (window_->Window()) {
         window_->Window()->removeAction(save_);
+        if (inspector_)
+            window_->Window()->removeAction(inspector_);
+    }
     window_.reset();
-    delete open_;
+    delete menu_.data();
 }
 
 QAction* TPictureMenu::Action(const char* text, const char* name, void (TPictureMenu::*run)())
@@ -51,20 +75,9 @@ QAction* TPictureMenu::Action(const char* text, const char* name, void (TPicture
 
 void TPictureMenu::Popup(QPoint global, bool fromKeyboard)
 {
-    delete open_;
-    auto* menu = new QMenu(image_.Handle());
-    menu->setObjectName("PictureMenu");
-    menu->setAccessibleName(QString::fromUtf8("圖片選單"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(copy_);
-    menu->addAction(save_);
-    menu->addAction(palette_);
-    menu->addSeparator();
-    menu->addAction(about_);
-    open_ = menu;
-    menu->popup(global);
+    menu_->popup(global);
     if (fromKeyboard)
-        menu->setActiveAction(copy_);
+        menu_->setActiveAction(copy_);
 }
 
 bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
@@ -126,4 +139,9 @@ void TPictureMenu::ExportPalette()
 void TPictureMenu::About()
 {
     ShowAboutBox(image_.Handle()->window());
+}
+
+void TPictureMenu::OpenInspector()
+{
+    openInspector_();
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -14,12 +15,14 @@ class QWidget;
 class TImage;
 
 // The menu of a picture: copy it, save it (Ctrl+S anywhere in its window), export its palette
-// as a GIMP palette, About. The right button opens it on the picture; the Menu key and
+// as a GIMP palette, open the inspector (Ctrl+I anywhere in its window) when one is given,
+// About. The right button opens it on the picture; the Menu key and
 // Shift+F10 open it from anywhere in the window, unless the control with the focus has a
 // context menu of its own (the list's, the grid's).
 class TPictureMenu : public QObject {
 public:
-    explicit TPictureMenu(TImage& image);
+    // `openInspector` opens the inspector; without it the menu has no such item.
+    explicit TPictureMenu(TImage& image, std::function<void()> openInspector = {});
     ~TPictureMenu() override;
 
     // Opens the menu at `global`, a point on the screen, its first item chosen when the keyboard
@@ -36,14 +39,18 @@ private:
     void Save();
     void ExportPalette();
     void About();
+    void OpenInspector();
 
     TImage& image_;
-    QPointer<QMenu> open_;
+    QPointer<QMenu> menu_;  // the picture's, which goes with it
     QAction* copy_;
     QAction* save_;
     QAction* palette_;
     QAction* about_;
+    std::function<void()> openInspector_;
+    QAction* inspector_ = nullptr;
     // The window's keys reach the picture through its window: the picture takes no focus, so as
-    // not to change the window's tab order. Made last: it moves save_'s shortcut to the window.
+    // not to change the window's tab order. Made last: it moves save_'s and inspector_'s shortcuts to the
+    // window.
     std::unique_ptr<TWindowHook> window_;
 };

@@ -3,13 +3,8 @@
 #include "Format.h"
 #include "TImage.h"
 
-#include <QEnterEvent>
-#include <QHelpEvent>
-#include <QMouseEvent>
 #include <QToolTip>
 #include <QWidget>
-
-#include <cmath>
 
 std::string PixelReadout(const TBitmap& bitmap, int x, int y)
 {
@@ -22,47 +17,7 @@ std::string PixelReadout(const TBitmap& bitmap, int x, int y)
     return Format("(%d,%d)的8bitCOLOR=%d R=%d G=%d B=%d", x, y, index, r, g, b);
 }
 
-// Where a pointer event falls in the image. Qt gives a child widget its position rounded to whole
-// units, but the window its own exactly, and the image lies at whole units in the window.
-QPointF TPixelReadout::PositionIn(const QSinglePointEvent& event) const
-{
-    const QWidget* widget = image_.Handle();
-    return event.scenePosition() - QPointF(widget->mapTo(widget->window(), QPoint(0, 0)));
-}
-
-// Qt hands a pointer event to the widget under the position rounded to whole units, so at a
-// scale of 2 the lower half of the picture's bottom row and the right half of its last column
-// go to the window: the window's moves and tooltips count where they fall on the picture.
-TPixelReadout::TPixelReadout(TImage& image)
-    : image_(image), window_(*image.Handle(), *this, [](QWidget*, QWidget* window) {
-          if (window)
-              window->setMouseTracking(true);
-      })
-{
-    image.Handle()->setMouseTracking(true);
-    image.Handle()->installEventFilter(this);
-    image.OnPictureChange = [this](TObject*) { PictureChanged(); };
-}
-
-TPixelReadout::~TPixelReadout()
-{
-    image_.OnPictureChange = nullptr;
-}
-
-std::optional<QPoint> TPixelReadout::PixelAt(QPointF position) const
-{
-    const TBitmap& bitmap = *image_.Picture()->Bitmap();
-    const QWidget& widget = *image_.Handle();
-    if (bitmap.Width() == 0 || bitmap.Height() == 0 || widget.width() <= 0 || widget.height() <= 0)
-        return std::nullopt;
-    // The picture is drawn over the whole control; floor, not rounding, keeps the right and
-    // bottom halves of a pixel in that pixel.
-    const double x = std::floor(position.x() * bitmap.Width() / widget.width());
-    const double y = std::floor(position.y() * bitmap.Height() / widget.height());
-    if (x < 0 || y < 0 || x >= bitmap.Width() || y >= bitmap.Height())
-        return std::nullopt;
-    return QPoint(static_cast<int>(x), static_cast<int>(y));
-}
+TPixelReadout::TPixelReadout(TImage& image) : image_(image) {}
 
 std::string TPixelReadout::Text() const
 {
@@ -83,14 +38,8 @@ void TPixelReadout::ShowTip(QPoint global)
         QToolTip::showText(global, shownTip_, image_.Handle());
 }
 
-void TPixelReadout::PointAt(QPointF position, QPoint global)
+void TPixelReadout::PointerAt(QPoint pixel, QPoint global)
 {
-    const std::optional<QPoint> pixel = PixelAt(position);
-    if (!pixel) {
-        PointerLeft();
-        return;
-    }
-    position_ = position;
     global_ = global;
     const bool tipShown = TipShown();
     if (pixel != pixel_) {
@@ -99,6 +48,15 @@ void TPixelReadout::PointAt(QPointF position, QPoint global)
     }
     if (tipShown)
         ShowTip(global);
+}
+
+void TPixelReadout::PointerRest(QPoint pixel, QPoint global)
+{
+    if (pixel != pixel_) {
+        pixel_ = pixel;
+        image_.Handle()->setAccessibleDescription(QString::fromStdString(Text()));
+    }
+    ShowTip(global);
 }
 
 void TPixelReadout::PictureChanged()
@@ -112,54 +70,8 @@ void TPixelReadout::PictureChanged()
         ShowTip(global_);
 }
 
-bool TPixelReadout::eventFilter(QObject* watched, QEvent* event)
-{
-    const bool onImage = watched == image_.Handle();
-    if (!onImage && watched != window_.Window())
-        return false;
-    switch (event->type()) {
-    case QEvent::ParentChange:
-        if (onImage)
-            window_.Follow();
-        break;
-    case QEvent::Enter:
-    case QEvent::MouseMove: {
-        const auto* pointer = static_cast<QSinglePointEvent*>(event);
-        const QPointF at = PositionIn(*pointer);
-        if (onImage || PixelAt(at))
-            PointAt(at, pointer->globalPosition().toPoint());
-        else if (position_)
-            PointerLeft();
-        break;
-    }
-    case QEvent::ToolTip: {
-        // The help event's position is rounded to whole units, which at a scale above 1 can be
-        // the picture's first row or column while the pointer is just outside it, or the next
-        // pixel while it is on the right half of one: only the last move's exact position counts,
-        // and a pointer whose last move fell outside the picture gets no tooltip.
-        const auto* help = static_cast<QHelpEvent*>(event);
-        if (position_ && PixelAt(*position_)) {
-            ShowTip(help->globalPos());
-            return true;
-        }
-        if (onImage) {
-            QToolTip::hideText();
-            return true;
-        }
-        break;
-    }
-    case QEvent::Leave:
-        if (onImage)
-            PointerLeft();
-        break;
-    default: break;
-    }
-    return false;
-}
-
 void TPixelReadout::PointerLeft()
 {
-    position_.reset();
     if (TipShown())
         QToolTip::hideText();
 }

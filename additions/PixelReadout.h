@@ -2,17 +2,13 @@
 #pragma once
 
 #include "TBitmap.h"
-#include "WindowHook.h"
 
-#include <QObject>
 #include <QPoint>
-#include <QPointF>
-#include <QWidget>
+#include <QString>
 
 #include <optional>
 #include <string>
 
-class QSinglePointEvent;
 class TImage;
 
 // Pixel (x, y) of `bitmap`, counted from the top left, in the probes' words: at 24 bits
@@ -23,35 +19,25 @@ std::string PixelReadout(const TBitmap& bitmap, int x, int y);
 // Shows PixelReadout of the pixel under the pointer as the image's tooltip once the pointer
 // rests on it, and moves and rewrites it while the pointer moves on. The last pixel pointed at
 // is also the image's accessible description. Both follow the picture when it changes, so they
-// are right after every click. Positions are in the window's units, which are not screen pixels
-// where the screen scales: at a scale of 2 the right half of picture pixel x is at x + 0.5, and
-// it is still pixel x, not x + 1 as a rounded position would say.
-class TPixelReadout : public QObject {
+// are right after every click. It learns of the pointer and the picture through the image's
+// hooks, which whoever attaches it hands on: PointerAt (OnPointerPixel), PointerRest
+// (OnPointerRest), PointerLeft (OnPointerLeave) and PictureChanged (OnPictureChange).
+class TPixelReadout {
 public:
     explicit TPixelReadout(TImage& image);
-    ~TPixelReadout() override;
 
-    // The picture pixel shown at `position` in the image's units; nothing outside the picture.
-    std::optional<QPoint> PixelAt(QPointF position) const;
-
-    // Follows what the image shows (its OnPictureChange).
+    void PointerAt(QPoint pixel, QPoint global);
+    void PointerRest(QPoint pixel, QPoint global);
+    void PointerLeft();
     void PictureChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    QPointF PositionIn(const QSinglePointEvent& event) const;
-    void PointAt(QPointF position, QPoint global);
-    void PointerLeft();
     void ShowTip(QPoint global);
     bool TipShown() const;
     std::string Text() const;
 
     TImage& image_;
-    TWindowHook window_;
     std::optional<QPoint> pixel_;
-    std::optional<QPointF> position_;
     QPoint global_;
     QString shownTip_;
 };

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "RemapCommand.h"
 #include "Version.h"
 
 #include <cstdio>
@@ -10,12 +11,17 @@ namespace {
 constexpr const char* kUsage =
     "Usage: pixel-paths [Qt option]...\n"
     "       pixel-paths --help | --version\n"
+    "       pixel-paths remap [-p PALETTE] [-f png|bmp] [-j N] [--force] [-q] [--stats]\n"
+    "                         (-o OUTPUT INPUT | -d DIR INPUT...)\n"
     "\n"
     "Opens one window that sets a per-pixel canvas call and scan lines side by side and shows\n"
     "exactly what happens to colours between 24-bit true colour and an 8-bit palette.\n"
     "\n"
     "  -h, --help     print this text and exit\n"
     "      --version  print the version and exit\n"
+    "\n"
+    "  remap          pictures to 8-bit PNG or BMP files with exactly a given palette, each\n"
+    "                 pixel its nearest entry; no display needed: pixel-paths remap --help\n"
     "\n"
     "Qt's standard options work too, e.g. -platform offscreen|xcb|wayland, -display :1.\n"
     "The manual: man pixel-paths\n";
@@ -49,6 +55,8 @@ int Refuse(const char* what, std::string_view argument)
 
 std::optional<int> AnswerCommandLine(int argc, char** argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == "remap")
+        return RunRemap(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {

@@ -27,7 +27,8 @@ std::vector<TPaletteEntry> ClusteredPalette()
     std::mt19937 random(7);
     std::vector<TPaletteEntry> entries;
     for (int cluster = 0; cluster < 8; ++cluster) {
-        const int r = 30 + random() % 196, g = 30 + random() % 196, b = 30 + random() % 196;
+        const int r = 30 + static_cast<int>(random() % 196), g = 30 + static_cast<int>(random() % 196),
+                  b = 30 + static_cast<int>(random() % 196);
         for (int i = 0; i < 32; ++i)
             entries.push_back({static_cast<std::uint8_t>(r + random() % 9 - 4), static_cast<std::uint8_t>(g + random() % 9 - 4),
                                static_cast<std::uint8_t>(b + random() % 9 - 4)});
@@ -38,6 +39,7 @@ std::vector<TPaletteEntry> ClusteredPalette()
 std::vector<TPaletteEntry> GreyPalette()
 {
     std::vector<TPaletteEntry> entries;
+    entries.reserve(256);
     for (int i = 0; i < 256; ++i)
         entries.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i)});
     return entries;

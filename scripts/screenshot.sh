@@ -3,13 +3,15 @@
 # with a small window manager.
 # Usage: scripts/screenshot.sh [output.png] [scale factor] [what]
 #   what: window (the window alone, the default); readout (the pointer resting on the picture);
-#   menu (the picture's context menu); cost (a fill at 8 bits run, the pointer on its button)
+#   menu (the picture's context menu); cost (a fill at 8 bits run, the pointer on its button);
+#   inspector (the inspector opened with Ctrl+I beside the window, the pointer on the picture);
+#   inspector-fill, inspector-listing (the inspector alone after the 8-bit fill or the listing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 output=${1:-docs/window.png}
 scale=${2:-1}
 what=${3:-window}
-case $what in window | readout | menu | cost) ;; *) echo "unknown screenshot '$what'" >&2; exit 2 ;; esac
+case $what in window | readout | menu | cost | inspector | inspector-fill | inspector-listing) ;; *) echo "unknown screenshot '$what'" >&2; exit 2 ;; esac
 # Each tool with the Debian package that has it (all of them in scripts/setup.sh --tests).
 for needed in Xvfb:xvfb openbox:openbox xdotool:xdotool xprop:x11-utils xwininfo:x11-utils \
     import:imagemagick compare:imagemagick convert:imagemagick; do
@@ -82,6 +84,53 @@ pointer() {
     shift 2
     xdotool mousemove "$((left + x * scale))" "$((top + y * scale))" "$@"
 }
+# The inspector, opened from the keyboard: for the loupe the main window beside it too, with the
+# cursor's frame on the picture; after a conversion the inspector alone.
+if [[ $what == inspector* ]]; then
+    case $what in
+    inspector-fill) pointer $((496 + 20)) $((160 + 12)) click 1 ;;
+    inspector-listing) pointer $((496 + 20)) $((256 + 12)) click 1 ;;
+    esac
+    sleep 0.5
+    xdotool windowactivate --sync "$window" key ctrl+i
+    poll "the inspector" bash -c 'xdotool search --onlyvisible --name "^檢視器$" | grep -q .'
+    inspector=$(xdotool search --onlyvisible --name '^檢視器$' | head -1)
+    if [[ $what == inspector ]]; then
+        pointer $((8 + 150)) $((8 + 110))
+        sleep 0.2
+        pointer $((8 + 151)) $((8 + 111))
+    else
+        # From the loupe, Tab to the largest error's button and choose it, then back to the
+        # loupe's view and on to the error.
+        xdotool windowactivate --sync "$inspector"
+        for _ in $(seq 10); do xdotool key Tab; done
+        xdotool key space
+        for _ in $(seq 6); do xdotool key shift+Tab; done
+        xdotool key Down Down Down
+    fi
+    sleep 0.5
+    settled -window root
+    # frame_of WINDOW: the left, top, width and height of the window manager's frame around it.
+    frame_of() {
+        local frame
+        frame=$(xwininfo -tree -id "$1" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+        xwininfo -id "$frame" | sed -n -e 's/.*Absolute upper-left X: *//p' -e 's/.*Absolute upper-left Y: *//p' \
+            -e 's/.*Width: *//p' -e 's/.*Height: *//p' | tr '\n' ' '
+        echo
+    }
+    read -r ix iy iw ih < <(frame_of "$inspector")
+    if [[ $what == inspector ]]; then
+        read -r mx my mw mh < <(frame_of "$window")
+        x0=$((mx < ix ? mx : ix)) y0=$((my < iy ? my : iy))
+        x1=$((mx + mw > ix + iw ? mx + mw : ix + iw)) y1=$((my + mh > iy + ih ? my + mh : iy + ih))
+    else
+        x0=$((ix)) y0=$((iy)) x1=$((ix + iw)) y1=$((iy + ih))
+    fi
+    import -window root "$work/after.png"
+    convert "$work/after.png" -crop $((x1 - x0))x$((y1 - y0))+$x0+$y0 +repage "$output"
+    echo "wrote $output"
+    exit 0
+fi
 import -window root "$work/before.png"
 case $what in
 readout)  # the sitter's cheek, pixel (150, 110) of the picture

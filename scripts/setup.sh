@@ -11,6 +11,7 @@ packages=(cmake ninja-build g++ qt6-base-dev fonts-noto-cjk librsvg2-bin)
 packages+=(qt6-translations-l10n)  # Qt's own texts (a text box's context menu) in Traditional Chinese
 packages+=(libxcb1-dev)  # tells whether the X server's connection broke
 packages+=(libpng-dev)   # writes indexed PNGs with exactly the palette given
+packages+=(libcli11-dev) # reads the remap command's options
 # In a Wayland session the program speaks Wayland itself (it runs under X11 through Xwayland too).
 [[ -n ${WAYLAND_DISPLAY:-} ]] && packages+=(qt6-wayland)
 # cpack's .deb: dpkg-shlibdeps works out its libraries, file tells it which files are programs.
@@ -29,6 +30,7 @@ case "${1:-}" in
     packages+=(python3)                              # runs the test under the X server
     packages+=(fonts-dejavu-core)                    # Latin fonts only, for the start-up test
     packages+=(python3-pil)                          # makes pictures to read; reads back the ones saved
+    packages+=(python3-numpy strace)                 # the remap test's exhaustive search; files it opens
     packages+=(qt6-image-formats-plugins)            # the WebP and TIFF pictures the reader takes
     packages+=(clang-14 libclang-rt-14-dev)          # libFuzzer and clang's sanitizer runtimes
     packages+=(clang-format-14 clang-tidy-14)        # the format check and the linter

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs clang-tidy-14 with .clang-tidy's checks over the project's own sources, as built in
-# build/default (and the fuzz targets, as built in build/fuzz, when that build is there), 8 files
-# at a time. Prints each finding and exits 1 on any. Needs a build first (scripts/build.sh).
+# build/default (and the fuzz targets, as built in build/fuzz, when that build is there), as many
+# files at a time as there are processors. Prints each finding and exits 1 on any. Needs a build first (scripts/build.sh).
 # Files may be named to check only those: scripts/tidy.sh platform/base/Format.cpp
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +25,7 @@ status=0
 for build in build/default build/fuzz; do
     [[ -f $build/compile_commands.json ]] || continue
     [[ $build == build/fuzz ]] && own="^$root/fuzz/"
-    sources "$build" | wanted "$@" | xargs -r -P 8 -n 4 clang-tidy-14 -p "$build" -quiet \
+    sources "$build" | wanted "$@" | xargs -r -P "$(nproc)" -n 4 clang-tidy-14 -p "$build" -quiet \
         --header-filter="$own" >>"$log" 2>/dev/null || status=1
 done
 grep -E '^/.*: (warning|error): ' "$log" | sed "s|^$root/||" | sort -u || true

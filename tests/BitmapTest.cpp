@@ -317,6 +317,7 @@ TEST(Bitmap, ACopyMadeOrAssignedHoldsEveryStorageByteOfItsOwn)
         for (const int width : {0, 1, 3, 5, 7, 257}) {
             SCOPED_TRACE(std::to_string(width) + " at " + std::to_string(BitsPerPixel(format)) + " bits");
             const TBitmap original = Patterned(width, 3, format);
+            // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what is tested.
             const TBitmap copy = original;
             ExpectSamePicture(copy, original);
             if (width > 0) {
@@ -341,7 +342,7 @@ TEST(Bitmap, AMoveTakesThePixelsAndLeavesAnEmptyPicture)
     TBitmap moved = std::move(from);
     ExpectSamePicture(moved, expected);
     EXPECT_EQ(moved.Pixels().Bits(), bits);
-    ExpectSamePicture(from, TBitmap());
+    ExpectSamePicture(from, TBitmap());  // NOLINT(bugprone-use-after-move): what a move leaves is tested
 
     // The picture keeps its listener and tells it once.
     int changes = 0;
@@ -351,7 +352,7 @@ TEST(Bitmap, AMoveTakesThePixelsAndLeavesAnEmptyPicture)
     EXPECT_EQ(changes, 1);
     ExpectSamePicture(*picture.Bitmap(), expected);
     EXPECT_EQ(picture.Bitmap()->Pixels().Bits(), bits);
-    ExpectSamePicture(moved, TBitmap());
+    ExpectSamePicture(moved, TBitmap());  // NOLINT(bugprone-use-after-move): what a move leaves is tested
 }
 
 // Threads start where the application starts them, not with a picture. (Run alone, as ctest

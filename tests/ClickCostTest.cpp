@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <regex>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -47,6 +47,34 @@ const CostRoad kCostRoads[] = {
      "上次執行：畫布設點（SetPixel）0 次，掃描線（ScanLine）610 次\n格式轉換：8→24 1 次"},
 };
 
+// Whether `text` is a duration as the tooltip writes one: "12 µs", "1.25 ms", "12.5 ms", "125 ms"
+// or "1.25 s". (std::regex would do, but GCC 12's draws maybe-uninitialized warnings under ASan.)
+bool IsDuration(std::string_view text)
+{
+    // In a form, '#' stands for one or more digits and 'd' for exactly one.
+    auto matches = [](std::string_view form, std::string_view text) {
+        std::size_t at = 0;
+        for (const char c : form) {
+            const std::size_t start = at;
+            if (c == '#' || c == 'd') {
+                while (at < text.size() && text[at] >= '0' && text[at] <= '9' && (c == '#' || at == start))
+                    ++at;
+                if (at == start)
+                    return false;
+            } else if (at < text.size() && text[at] == c) {
+                ++at;
+            } else {
+                return false;
+            }
+        }
+        return at == text.size();
+    };
+    for (const std::string_view form : {"# µs", "#.dd ms", "#.d ms", "# ms", "#.dd s"})
+        if (matches(form, text))
+            return true;
+    return false;
+}
+
 TEST_P(ClickCost, TheButtonsTooltipGivesItsSentenceAndWhatItsLastRunCost)
 {
     const CostRoad& road = GetParam();
@@ -63,9 +91,7 @@ TEST_P(ClickCost, TheButtonsTooltipGivesItsSentenceAndWhatItsLastRunCost)
     const std::string tip = button.Handle()->toolTip().toStdString();
     const std::string expected = hint + "\n" + road.lines + "\n耗時：";
     EXPECT_EQ(tip.substr(0, expected.size()), expected);
-    EXPECT_TRUE(std::regex_match(tip.substr(std::min(expected.size(), tip.size())),
-                                 std::regex("[0-9]+ µs|[0-9]+\\.[0-9]{2} ms|[0-9]+\\.[0-9] ms|[0-9]+ ms|[0-9]+\\.[0-9]{2} s")))
-        << tip;
+    EXPECT_TRUE(IsDuration(tip.substr(std::min(expected.size(), tip.size())))) << tip;
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ClickCost, testing::ValuesIn(kCostRoads),

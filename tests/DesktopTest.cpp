@@ -1,8 +1,11 @@
+#include "AboutBox.h"
 #include "AccessibilityOn.h"
 #include "FormFixture.h"
+#include "SaveDialog.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QIcon>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -233,6 +236,62 @@ TEST_F(Desktop, AFocusedButtonHasARingTwoPixelsWideThatStandsOutThreeToOne)
     // Two pixels deep at the middle of each side.
     for (auto [x, y] : {std::pair{4 + 68, 4}, {4 + 68, 5}, {4 + 68, 27}, {4 + 68, 28}, {4, 16}, {5, 16}, {139, 16}, {140, 16}})
         EXPECT_NE(with.pixel(x, y), without.pixel(x, y)) << x << "," << y;
+}
+
+// The ring of a focused text box: over its whole edge, two pixels deep at the middle of each side,
+// 3:1 against what was there and what is beside it. `with` and `without` show the box with a
+// margin of 4 pixels around it. What changes inside the text area (the caret) is not the ring.
+void ExpectTextBoxRing(const QImage& without, QImage with, QSize box)
+{
+    const QRect inside = QRect(QPoint(4, 4), box).adjusted(2, 2, -2, -2);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            with.setPixel(x, y, without.pixel(x, y));
+    const FocusMark ring = MeasureFocusMark(without, with);
+    EXPECT_EQ(ring.bounds, QRect(QPoint(4, 4), box));
+    EXPECT_GE(ring.againstUnfocused, 3.0);
+    EXPECT_GE(ring.againstSurroundings, 3.0);
+    const int midX = 4 + box.width() / 2, midY = 4 + box.height() / 2;
+    const int right = 4 + box.width() - 1, bottom = 4 + box.height() - 1;
+    for (auto [x, y] : {std::pair{midX, 4}, {midX, 5}, {midX, bottom - 1}, {midX, bottom}, {4, midY}, {5, midY},
+                        {right - 1, midY}, {right, midY}})
+        EXPECT_NE(with.pixel(x, y), without.pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(Desktop, TheFocusedListHasARingAsTheButtonsDo)
+{
+    QApplication::setActiveWindow(Form1->Handle());
+    QWidget* memo = Form1->Memo1->Handle();
+    const QRect around = memo->geometry().adjusted(-4, -4, 4, 4);
+    Form1->Button1->Handle()->setFocus();
+    const QImage without = Form1->Handle()->grab(around).toImage();
+    memo->setFocus();
+    ASSERT_TRUE(memo->hasFocus());
+    ExpectTextBoxRing(without, Form1->Handle()->grab(around).toImage(), memo->size());
+    // The ring goes with the focus.
+    Form1->Button1->Handle()->setFocus();
+    EXPECT_EQ(Form1->Handle()->grab(around).toImage(), without);
+}
+
+TEST_F(Desktop, TheAboutBoxsLicenceTextHasARingWhenFocused)
+{
+    bool seen = false;
+    WhenModalIsUp<QDialog>([&seen](QDialog& box) {
+        auto* text = box.findChild<QPlainTextEdit*>("LicenceText");
+        QWidget* close = QApplication::focusWidget();
+        if (text && close && close != text && QTest::qWaitForWindowExposed(&box)) {
+            seen = true;
+            QApplication::processEvents();  // the layout settles before the first picture
+            const QRect around = QRect(text->mapTo(&box, QPoint(0, 0)), text->size()).adjusted(-4, -4, 4, 4);
+            const QImage without = box.grab(around).toImage();
+            text->setFocus();
+            EXPECT_TRUE(text->hasFocus());
+            ExpectTextBoxRing(without, box.grab(around).toImage(), text->size());
+        }
+        box.reject();
+    });
+    ShowAboutBox(Form1->Handle());
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(Desktop, TheGridMarksItsForegroundCellWithAFocusRingThatStandsOutThreeToOne)

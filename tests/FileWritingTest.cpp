@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): POSIX declares kill and sigaction here
 #include <sys/stat.h>
 #include <grp.h>
 #include <sys/wait.h>

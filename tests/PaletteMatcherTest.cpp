@@ -30,7 +30,8 @@ TEntries RandomPalette(int count, std::uint32_t seed)
     std::mt19937 random(seed);
     TEntries entries;
     for (int i = 0; i < count; ++i)
-        entries.push_back(Entry(random() & 255, random() & 255, random() & 255));
+        entries.push_back(Entry(static_cast<int>(random() & 255), static_cast<int>(random() & 255),
+                                static_cast<int>(random() & 255)));
     return entries;
 }
 
@@ -48,9 +49,11 @@ TEntries Clustered()
     std::mt19937 random(11);
     TEntries entries;
     for (int cluster = 0; cluster < 8; ++cluster) {
-        const int r = 20 + random() % 216, g = 20 + random() % 216, b = 20 + random() % 216;
+        const int r = 20 + static_cast<int>(random() % 216), g = 20 + static_cast<int>(random() % 216),
+                  b = 20 + static_cast<int>(random() % 216);
         for (int i = 0; i < 32; ++i)
-            entries.push_back(Entry(r + random() % 9 - 4, g + random() % 9 - 4, b + random() % 9 - 4));
+            entries.push_back(Entry(r + static_cast<int>(random() % 9) - 4, g + static_cast<int>(random() % 9) - 4,
+                                    b + static_cast<int>(random() % 9) - 4));
     }
     return entries;
 }
@@ -194,10 +197,13 @@ TEST(PaletteMatcher, GivesTheExhaustiveSearchsAnswerOnSampledColours)
 {
     std::mt19937 random(3);
     std::vector<TPaletteEntry> colours;
+    colours.reserve(20000 + 2 * 2000);
     for (int i = 0; i < 20000; ++i)
-        colours.push_back(Entry(random() & 255, random() & 255, random() & 255));
+        colours.push_back(Entry(static_cast<int>(random() & 255), static_cast<int>(random() & 255),
+                                static_cast<int>(random() & 255)));
     for (int i = 0; i < 2000; ++i) {
-        const int r = random() & 252, g = random() & 252, b = random() & 252;
+        const int r = static_cast<int>(random() & 252), g = static_cast<int>(random() & 252),
+                  b = static_cast<int>(random() & 252);
         colours.push_back(Entry(r, g, b));
         colours.push_back(Entry(r + 3, g + 3, b + 3));
     }
@@ -214,7 +220,8 @@ TEST(PaletteMatcher, TheRuleForAListIsTheRuleForTheHalftonePalette)
 {
     std::mt19937 random(4);
     for (int i = 0; i < 20000; ++i) {
-        const int r = random() & 255, g = random() & 255, b = random() & 255;
+        const int r = static_cast<int>(random() & 255), g = static_cast<int>(random() & 255),
+                  b = static_cast<int>(random() & 255);
         ASSERT_EQ(NearestEntryIndex(kHalftonePalette, r, g, b), NearestPaletteIndex(kHalftonePalette, r, g, b));
     }
     // Exact ties and repeats: the lowest index.

@@ -131,17 +131,17 @@ TEST_F(Menus, TheRightButtonOnThePictureOpensItsMenuWithItsItemsNamedForScreenRe
     QMenu* menu = OpenPopup();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName(), "PictureMenu");
-    const std::vector<std::string> texts = {"複製圖片", "儲存圖片…", "匯出 8 位元調色盤（GIMP 調色盤）…", "—",
-                                            "關於 pixel-paths…"};
+    const std::vector<std::string> texts = {"複製圖片", "儲存圖片…", "匯出 8 位元調色盤（GIMP 調色盤）…", "檢視器",
+                                            "—", "關於 pixel-paths…"};
     EXPECT_EQ(Texts(*menu), texts);
     EXPECT_EQ(menu->actions()[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
 
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "圖片選單");
-    ASSERT_EQ(accessible->childCount(), 5);
-    for (int i = 0; i < 5; ++i) {
-        if (i != 3) {
+    ASSERT_EQ(accessible->childCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        if (i != 4) {
             EXPECT_EQ(accessible->child(i)->text(QAccessible::Name).toStdString(), texts[i]) << i;
         }
     }
@@ -211,14 +211,14 @@ void CloseBoxWhenUp(QString* title, QStringList* texts = nullptr, QString* licen
 TEST_F(Menus, EveryItemIsReachableFromTheKeyboard)
 {
     // From the first item: Down moves on (over the separator), Enter chooses.
-    for (int downs = 0; downs < 4; ++downs) {
+    for (int downs = 0; downs < 5; ++downs) {
         SCOPED_TRACE(downs);
         QApplication::clipboard()->clear();
         SeenDialog seen;
         QString title;
         if (downs == 1 || downs == 2)
             AnswerSaveDialog("", "", -1, &seen);  // cancelled
-        if (downs == 3)
+        if (downs == 4)
             CloseBoxWhenUp(&title);
         Form1->Button1->Handle()->setFocus();
         QTest::keyClick(Form1->Button1->Handle(), Qt::Key_Menu);
@@ -232,7 +232,10 @@ TEST_F(Menus, EveryItemIsReachableFromTheKeyboard)
         EXPECT_EQ(clipboard && clipboard->hasFormat("image/png"), downs == 0);
         EXPECT_EQ(seen.opened, downs == 1 || downs == 2);
         EXPECT_EQ(seen.title, downs == 1 ? "儲存圖片" : downs == 2 ? "匯出 8 位元調色盤" : "");
-        EXPECT_EQ(title.toStdString(), downs == 3 ? "關於 pixel-paths" : "");
+        EXPECT_EQ(title.toStdString(), downs == 4 ? "關於 pixel-paths" : "");
+        QWidget* inspector = Form1->Handle()->findChild<QWidget*>("Inspector");
+        EXPECT_EQ(inspector && inspector->isVisible(), downs == 3);
+        delete inspector;
     }
     EXPECT_TRUE(Names().empty());  // cancelled dialogs write nothing
 }

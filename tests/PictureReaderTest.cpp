@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QString>
 #include <QtGlobal>
 
 #include <sys/stat.h>
@@ -137,6 +139,7 @@ TEST_F(PictureFiles, ReadsOnManyThreadsAtOnce)
     // comes first, and each read keeps to its own bytes.
     const std::vector<std::string> names = {"turned.jpg", "two-frames.gif", "rgba16.png", "indexed.bmp"};
     std::vector<Rgb> expected;
+    expected.reserve(names.size());
     for (const std::string& name : names)
         expected.push_back(Expected(Path(name)));
     std::vector<std::string> differences(8 * names.size());
@@ -156,6 +159,44 @@ TEST_F(PictureFiles, ReadsOnManyThreadsAtOnce)
         thread.join();
     for (std::size_t i = 0; i < differences.size(); ++i)
         EXPECT_EQ(differences[i], "") << names[i % names.size()];
+}
+
+bool warnedOfAStrayMainThread = false;
+
+// In a process of its own: reads a picture on a worker, then makes an application object here,
+// and ends with 0 when the read worked and Qt had kept this thread as its main thread.
+[[noreturn]] void ReadOnAWorkerThenStartAnApplication(const std::string& path)
+{
+    std::string failure;
+    std::thread([&] {
+        try {
+            (void)ReadPicture(path);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    }).join();
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (message.contains(QStringLiteral("main() thread")))
+            warnedOfAStrayMainThread = true;
+    });
+    int argc = 1;
+    char name[] = "picture_tests";
+    char* argv[] = {name, nullptr};
+    const QCoreApplication application(argc, argv);
+    std::fprintf(stderr, "%s%s", failure.c_str(),
+                 warnedOfAStrayMainThread ? "Qt took the worker as its main thread" : "");
+    std::exit(failure.empty() && !warnedOfAStrayMainThread ? 0 : 1);
+}
+
+TEST_F(PictureFiles, LeavesQtsMainThreadToTheProgramWhenAWorkerReadsFirst)
+{
+    // Qt without an application object takes the first thread that uses it as its main thread.
+    // Were that a worker of a batch, the thread ends while Qt's state for it lives on, and the
+    // heap is corrupted at exit, but only for some layouts of memory. Which thread Qt took is
+    // certain: an application object made on the program's main thread warns when it is not
+    // Qt's. A fresh process, so that no earlier read has touched Qt on this thread.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReadOnAWorkerThenStartAnApplication(Path("rgb.png")), testing::ExitedWithCode(0), "^$");
 }
 
 TEST_F(PictureFiles, RefusesTooLargeAPictureFromItsHeader)

@@ -3,6 +3,8 @@
 // take Qt's sampling phase, and every picture pixel shows. Below 1, where Qt draws controls out of
 // place, the window is drawn at scale 1.
 #include "FormFixture.h"
+#include "Inspector.h"
+#include "InspectorParts.h"
 #include "PixelHelpers.h"
 #include "PixelReadout.h"
 #include "Pointing.h"
@@ -244,6 +246,37 @@ TEST_F(Scaled, JustOutsideThePictureNoTooltipShows)
     ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
     EXPECT_EQ(ShownToolTip(), PixelReadout(picture, 150, 0));
     EXPECT_EQ(AccessibleDescription(Form1->Image1->Handle()), PixelReadout(picture, 150, 0));
+}
+
+// The inspector's loupe draws each picture pixel as a block of whole device pixels of one colour:
+// at a whole scale every device pixel of a cell but its grid line is the pixel's true colour.
+TEST_F(Scaled, TheLoupeDrawsTruePixelsWithHardEdges)
+{
+    QApplication::setActiveWindow(Form1->Handle());
+    QTest::keyClick(Form1->Handle(), Qt::Key_I, Qt::ControlModifier);
+    auto* window = dynamic_cast<TInspectorWindow*>(Form1->Handle()->findChild<QWidget*>("Inspector"));
+    ASSERT_NE(window, nullptr);
+    TLoupe& loupe = *window->Loupe();
+    const TBitmap& picture = *Form1->Image1->Picture()->Bitmap();
+    for (int zoom : {4, 8, 32}) {
+        SCOPED_TRACE(zoom);
+        loupe.SetZoom(zoom);
+        window->SetCursor({128, 150});
+        const QImage shot = loupe.grab().toImage();
+        ASSERT_EQ(shot.devicePixelRatio(), Ratio());
+        for (auto [x, y] : {std::pair{126, 148}, {130, 149}, {127, 152}}) {
+            const QRect cell = loupe.CellOf(x, y);
+            const QRgb expected = ToQRgb(picture.PixelColor(x, y));
+            // From the cell's first device pixel past its left and top grid lines to its last.
+            const int first = zoom >= 8 ? 1 : 0;
+            int wrong = 0;
+            for (int Y = Device(cell.top()) + first; Y < Device(cell.bottom() + 1); ++Y)
+                for (int X = Device(cell.left()) + first; X < Device(cell.right() + 1); ++X)
+                    wrong += shot.pixel(X, Y) != expected;
+            EXPECT_EQ(wrong, 0) << "pixel " << x << "," << y;
+        }
+    }
+    window->close();
 }
 
 }  // namespace

@@ -346,6 +346,21 @@ def drive(display):
     expect("rows 256 to 304", striped[256:305], [[aqua] * W] * 49)
     expect("bottom row after the listing", striped[-1], matched[-1])
 
+    # The inspector: Ctrl+I opens it as a window of its own inside the screen, its loupe on the
+    # top-left pixel, whose line Ctrl+C copies; Esc closes it and the main window stays.
+    display.run("xdotool", "windowactivate", "--sync", window.id)
+    display.run("xdotool", "key", "ctrl+i")
+    inspector = poll("the inspector", lambda: display.windows("檢視器"))[0]
+    x, y, width, height = display.frame(inspector)
+    if x < 0 or y < 0 or x + width > display.size[0] or y + height > display.size[1]:
+        raise Failure(f"the inspector's frame {(x, y, width, height)} is not inside the screen")
+    print(f"ok: the inspector opens inside the screen at {(x, y, width, height)}")
+    display.run("xdotool", "windowactivate", "--sync", inspector)
+    expect("the inspector's copied line", display.clipboard_after("ctrl+c"), "(0,0)的R=0 G=0 B=0 #000000")
+    display.run("xdotool", "key", "Escape")
+    poll("the inspector to close", lambda: not display.windows("檢視器"))
+    expect("the main window after the inspector closed", display.windows(CAPTION), [window.id])
+
     expect("exit code after Alt+F4", window.close(), 0)
 
 

@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
-constexpr std::size_t kPaletteSize = std::size_t{256} * 4;
 // 96 dots per inch, what screens are taken to have and what the stored portrait says.
 constexpr std::uint32_t kPixelsPerMetre = 3780;
 
@@ -28,21 +27,24 @@ void Put32(std::uint8_t* at, std::uint32_t value)
 
 }  // namespace
 
-std::vector<std::uint8_t> WriteBmp(const TBitmap& bitmap)
+std::vector<std::uint8_t> WriteBmp(TPixelView pixels, std::span<const TPaletteEntry> palette)
 {
-    const TPixelView pixels = bitmap.Pixels();
     if (pixels.Width() == 0 || pixels.Height() == 0)
         throw EInvalidGraphicOperation("A picture of " + std::to_string(pixels.Width()) + " x " +
                                        std::to_string(pixels.Height()) + " pixels cannot be written as a BMP");
     const bool indexed = pixels.Format() == pf8bit;
-    const std::size_t pixelOffset = kFileHeaderSize + kInfoHeaderSize + (indexed ? kPaletteSize : 0);
-    const std::size_t pixelBytes = pixels.ByteCount();
+    if (indexed ? palette.empty() || palette.size() > 256 : !palette.empty())
+        throw EInvalidGraphicOperation("A BMP at " + std::to_string(BitsPerPixel(pixels.Format())) +
+                                       " bits cannot have a colour table of " + std::to_string(palette.size()));
+    const std::size_t stride = BytesPerRow(pixels.Width(), pixels.Format());
+    const std::size_t pixelOffset = kFileHeaderSize + kInfoHeaderSize + 4 * palette.size();
+    const std::size_t pixelBytes = stride * static_cast<std::size_t>(pixels.Height());
     if (pixelBytes > std::numeric_limits<std::uint32_t>::max() - pixelOffset)
         throw EInvalidGraphicOperation("A picture of " + std::to_string(pixelBytes) +
                                        " bytes is too large for a BMP file");
     const std::size_t fileSize = pixelOffset + pixelBytes;
 
-    std::vector<std::uint8_t> file(fileSize);
+    std::vector<std::uint8_t> file(fileSize);  // zeroed: the rows' padding stays zero
     std::uint8_t* p = file.data();
     p[0] = 'B';
     p[1] = 'M';
@@ -59,19 +61,26 @@ std::vector<std::uint8_t> WriteBmp(const TBitmap& bitmap)
     Put32(info + 20, static_cast<std::uint32_t>(pixelBytes));
     Put32(info + 24, kPixelsPerMetre);
     Put32(info + 28, kPixelsPerMetre);
-    Put32(info + 32, indexed ? 256 : 0);  // colours used
-    Put32(info + 36, 0);                  // all of them important
+    Put32(info + 32, static_cast<std::uint32_t>(palette.size()));  // colours used: the table's length
+    Put32(info + 36, 0);                                           // all of them important
 
-    if (indexed) {
-        std::uint8_t* entry = info + kInfoHeaderSize;
-        for (const TPaletteEntry& e : bitmap.Palette()) {
-            entry[0] = e.peBlue;
-            entry[1] = e.peGreen;
-            entry[2] = e.peRed;
-            entry += 4;  // the fourth byte is reserved, zero
-        }
+    std::uint8_t* entry = info + kInfoHeaderSize;
+    for (const TPaletteEntry& e : palette) {
+        entry[0] = e.peBlue;
+        entry[1] = e.peGreen;
+        entry[2] = e.peRed;
+        entry += 4;  // the fourth byte is reserved, zero
     }
-    // The storage is already a BMP's pixel array, padding and all.
-    std::copy_n(pixels.Bits(), pixelBytes, p + pixelOffset);
+    // Bottom-up, whatever stride the view has.
+    const std::size_t used = static_cast<std::size_t>(pixels.Width()) * BitsPerPixel(pixels.Format()) / 8;
+    for (int y = 0; y < pixels.Height(); ++y)
+        std::copy_n(pixels.Row(y), used, p + pixelOffset + static_cast<std::size_t>(pixels.Height() - 1 - y) * stride);
     return file;
+}
+
+std::vector<std::uint8_t> WriteBmp(const TBitmap& bitmap)
+{
+    if (bitmap.Pixels().Format() == pf8bit)
+        return WriteBmp(bitmap.Pixels(), bitmap.Palette());
+    return WriteBmp(bitmap.Pixels(), {});
 }

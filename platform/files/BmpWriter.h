@@ -4,6 +4,7 @@
 #include "TBitmap.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // The BMP file of `bitmap` at its own pixel format: a 14-byte file header, the 40-byte
@@ -12,3 +13,8 @@
 // pixels. No compression; 96 dots per inch. Throws EInvalidGraphicOperation for a picture with no
 // pixels, which a BMP cannot hold, and for one whose file would pass 4 GB.
 std::vector<std::uint8_t> WriteBmp(const TBitmap& bitmap);
+
+// The same layout for any picture view: at 8 bits with the colour table `palette` of 1 to 256
+// entries (its length the header's colours used), at 24 bits with none. Throws
+// EInvalidGraphicOperation as above, and for a table that does not fit the format.
+std::vector<std::uint8_t> WriteBmp(TPixelView pixels, std::span<const TPaletteEntry> palette);

@@ -5,9 +5,9 @@
 #include "seams/TWriteFault.h"
 
 #include <fcntl.h>
-#include <limits.h>
+#include <limits.h>  // NOLINT(modernize-deprecated-headers): POSIX defines PATH_MAX here, not <climits>
 #include <pthread.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): POSIX declares sigaction here, not <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +15,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <mutex>
+#include <semaphore>
 
 namespace {
 
@@ -45,28 +47,44 @@ std::string Message(const std::string& path, const std::string& reason)
 
 // While a hidden file exists, a TERM, INT or HUP (a logout, Ctrl+C, a closed terminal) removes
 // it before the signal takes its course. The handler touches only these fixed slots, unlink,
-// sigaction and raise, which are safe in a signal handler; saves in several threads at once each
-// hold a slot of their own.
+// sigaction, nanosleep and raise, which are safe in a signal handler; saves in several threads at
+// once each hold a slot of their own, and a save that finds every slot taken waits for one.
+//
+// A save's own thread blocks the signals while it makes its hidden file, so the handler may run
+// on another thread meanwhile: it marks the program as ending, waits the few microseconds until
+// a file being made is held, and a save that starts making one after the mark makes none.
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kSlots = 8;
 
 struct Slot {
-    // Removed: the handler took the hidden file away, and the program went on.
-    enum State : int { Free, Reserved, Held, Removed };
+    // Making: the hidden file is being made. Removed: the handler took the hidden file away, and
+    // the program went on.
+    enum State : int { Free, Reserved, Making, Held, Removed };
     std::atomic<int> state{Free};
     char path[PATH_MAX];
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
 
 Slot slots[kSlots];
+std::counting_semaphore<kSlots> freeSlots(kSlots);
 struct sigaction previous[std::size(kSignals)];
 std::mutex installing;
 int saving = 0;  // saves under way, guarded by `installing`
+// Set by the handler; cleared when the last save under way at the signal is over, in case the
+// program went on.
+std::atomic<bool> ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
 
 extern "C" void RemoveHiddenFiles(int signal)
 {
     const int saved = errno;
+    ending.store(true);
     for (Slot& slot : slots) {
+        // At most some 100 ms, should a thread making its file be stopped.
+        for (int wait = 0; slot.state.load() == Slot::Making && wait < 10000; ++wait) {
+            const timespec pause{0, 10000};
+            ::nanosleep(&pause, nullptr);
+        }
         int held = Slot::Held;
         if (slot.state.compare_exchange_strong(held, Slot::Removed))
             ::unlink(slot.path);
@@ -85,6 +103,7 @@ class HiddenFile {
 public:
     HiddenFile()
     {
+        freeSlots.acquire();
         for (Slot& s : slots) {
             int free = Slot::Free;
             if (s.state.compare_exchange_strong(free, Slot::Reserved)) {
@@ -113,10 +132,13 @@ public:
         Forget();
         if (slot_)
             slot_->state.store(Slot::Free);
+        freeSlots.release();
         std::lock_guard lock(installing);
-        if (--saving == 0)
+        if (--saving == 0) {
             for (std::size_t i = 0; i < std::size(kSignals); ++i)
                 ::sigaction(kSignals[i], &previous[i], nullptr);
+            ending.store(false);
+        }
     }
     HiddenFile(const HiddenFile&) = delete;
     HiddenFile& operator=(const HiddenFile&) = delete;
@@ -130,11 +152,17 @@ public:
         for (int signal : kSignals)
             sigaddset(&blocked, signal);
         ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        const int error = errno;
-        if (fd >= 0 && slot_ && pattern.size() < sizeof slot_->path) {
-            std::memcpy(slot_->path, pattern.c_str(), pattern.size() + 1);
-            slot_->state.store(Slot::Held);
+        if (slot_)
+            slot_->state.store(Slot::Making);
+        // After a signal's handler has begun, no new hidden file.
+        const bool refused = ending.load();
+        const int fd = refused ? -1 : ::mkostemp(pattern.data(), O_CLOEXEC);
+        const int error = refused ? EINTR : errno;
+        if (slot_) {
+            const bool held = fd >= 0 && pattern.size() < sizeof slot_->path;
+            if (held)
+                std::memcpy(slot_->path, pattern.c_str(), pattern.size() + 1);
+            slot_->state.store(held ? Slot::Held : refused ? Slot::Removed : Slot::Reserved);
         }
         ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         errno = error;
@@ -331,7 +359,7 @@ void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
     else
         fd = hidden.Create(temporary);
     if (fd < 0)
-        throw EFCreateError(Message(path, Reason(errno)));
+        throw EFCreateError(Message(path, hidden.Removed() ? "儲存時收到結束程式的訊號，已經中止" : Reason(errno)));
 
     auto fail = [&](int error) {
         if (fd >= 0)

@@ -1,5 +1,7 @@
 #include "IndexedPictureFile.h"
 
+#include "BmpWriter.h"
+
 #include "Exceptions.h"
 #include "FileWriting.h"
 
@@ -34,18 +36,6 @@ void CheckIndexed(TPixelView pixels, std::span<const TPaletteEntry> palette)
             throw EInvalidGraphicOperation("第 " + std::to_string(y) + " 列有索引 " + std::to_string(largest) +
                                            "，超出 " + std::to_string(palette.size()) + " 色的色盤");
     }
-}
-
-void Put16(std::uint8_t* at, std::uint32_t value)
-{
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void Put32(std::uint8_t* at, std::uint32_t value)
-{
-    Put16(at, value);
-    Put16(at + 2, value >> 16);
 }
 
 struct PngSink {
@@ -128,44 +118,7 @@ std::vector<std::uint8_t> EncodeIndexedPng(TPixelView pixels, std::span<const TP
 std::vector<std::uint8_t> EncodeIndexedBmp(TPixelView pixels, std::span<const TPaletteEntry> palette)
 {
     CheckIndexed(pixels, palette);
-    constexpr std::size_t kHeaders = 14 + 40;
-    constexpr std::uint32_t kPixelsPerMetre = 3780;  // 96 dots per inch
-    const std::size_t tableBytes = 4 * palette.size();
-    const std::size_t stride = BytesPerRow(pixels.Width(), pf8bit);
-    const std::size_t pixelBytes = stride * static_cast<std::size_t>(pixels.Height());
-    const std::size_t pixelOffset = kHeaders + tableBytes;
-    if (pixelBytes > std::numeric_limits<std::uint32_t>::max() - pixelOffset)
-        throw EInvalidGraphicOperation("圖片有 " + std::to_string(pixelBytes) + " 位元組，BMP 檔放不下");
-
-    std::vector<std::uint8_t> file(pixelOffset + pixelBytes);
-    std::uint8_t* p = file.data();
-    p[0] = 'B';
-    p[1] = 'M';
-    Put32(p + 2, static_cast<std::uint32_t>(file.size()));
-    Put32(p + 10, static_cast<std::uint32_t>(pixelOffset));
-    std::uint8_t* info = p + 14;
-    Put32(info, 40);
-    Put32(info + 4, static_cast<std::uint32_t>(pixels.Width()));
-    Put32(info + 8, static_cast<std::uint32_t>(pixels.Height()));  // positive: rows bottom-up
-    Put16(info + 12, 1);
-    Put16(info + 14, 8);
-    Put32(info + 16, 0);
-    Put32(info + 20, static_cast<std::uint32_t>(pixelBytes));
-    Put32(info + 24, kPixelsPerMetre);
-    Put32(info + 28, kPixelsPerMetre);
-    Put32(info + 32, static_cast<std::uint32_t>(palette.size()));  // colours used: the table's length
-    Put32(info + 36, 0);
-    std::uint8_t* entry = info + 40;
-    for (const TPaletteEntry& e : palette) {
-        entry[0] = e.peBlue;
-        entry[1] = e.peGreen;
-        entry[2] = e.peRed;
-        entry += 4;
-    }
-    // Bottom-up, each row padded with zeros to 4 bytes (the vector starts zeroed).
-    for (int y = 0; y < pixels.Height(); ++y)
-        std::copy_n(pixels.Row(y), pixels.Width(), p + pixelOffset + (pixels.Height() - 1 - y) * stride);
-    return file;
+    return WriteBmp(pixels, palette);
 }
 
 void SaveIndexedPicture(const std::string& path, TPictureFileType type, TPixelView pixels,

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <QThread>
 #include <QtGlobal>
 
 #include <fcntl.h>
@@ -19,11 +20,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <string_view>
 
 namespace {
+
+// Without an application object Qt takes the first thread that uses it as its main thread, and
+// the decoders' plugins belong to that thread. Were it a worker of a batch, it would end long
+// before the plugins are freed at exit, and that free corrupts the heap. So the program's own
+// main thread is made Qt's as the program starts, as an application object would make it.
+// NOLINTNEXTLINE(cert-err58-cpp): made before main for its effect; if Qt cannot start, nothing can run.
+[[maybe_unused]] const bool kMainThreadIsQts = (QThread::currentThread(), true);
 
 // Why a file could not be read, as a user reads it. The one list of reading errors.
 // Reading has its own words for what only concerns the file read; every other error is the
@@ -41,19 +50,20 @@ std::string ReadingReason(int error)
     }
 }
 
-std::string OpenMessage(const std::string& name, const std::string& reason)
+std::string OpenMessage(const std::string& name, std::string_view reason)
 {
-    return "無法開啟「" + name + "」：" + reason;
+    return "無法開啟「" + name + "」：" + std::string(reason);
 }
 
-std::string TableMessage(const std::string& name, const std::string& reason)
+std::string TableMessage(const std::string& name, std::string_view reason)
 {
-    return "無法從「" + name + "」讀取色盤：" + reason;
+    return "無法從「" + name + "」讀取色盤：" + std::string(reason);
 }
 
-const std::string kUnsupported = "不是能讀的圖片格式（能讀 PNG、JPEG、BMP、GIF，裝有 Qt 影像格式外掛時還有 WebP、TIFF）";
-const std::string kDamaged = "圖片資料損壞或不完整";
-const std::string kEmpty = "檔案是空的";
+constexpr std::string_view kUnsupported =
+    "不是能讀的圖片格式（能讀 PNG、JPEG、BMP、GIF，裝有 Qt 影像格式外掛時還有 WebP、TIFF）";
+constexpr std::string_view kDamaged = "圖片資料損壞或不完整";
+constexpr std::string_view kEmpty = "檔案是空的";
 
 std::string TooLarge(std::int64_t width, std::int64_t height, const TPictureLimits& limits)
 {
@@ -68,7 +78,8 @@ bool Fits(std::int64_t width, std::int64_t height, const TPictureLimits& limits)
 
 // The whole file, read with the reasons a user can act on. The file is opened without waiting,
 // so a named pipe cannot stall the read; anything but a plain file is refused.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::string (*message)(const std::string&, const std::string&))
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path,
+                                        std::string (*message)(const std::string&, std::string_view))
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
@@ -205,6 +216,13 @@ TBitmap DecodeWithQt(std::span<const std::uint8_t> bytes, const std::string& nam
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // Bytes that begin as a PNG go straight to Qt's own PNG reader; otherwise Qt first loads
+    // every image-format plugin to ask whether it reads them, some 5 ms at a command line's start.
+    static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() >= sizeof kPng && std::equal(std::begin(kPng), std::end(kPng), bytes.begin())) {
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    }
     reader.setAutoTransform(true);
     reader.setAllocationLimit(limits.decodedMegabytes);
     if (!reader.canRead())
@@ -229,8 +247,8 @@ TBitmap DecodeWithQt(std::span<const std::uint8_t> bytes, const std::string& nam
 
 // Colour tables ----------------------------------------------------------------------------
 
-const std::string kNoTable = "這張圖片沒有色盤（只有索引色的 PNG、1、4 或 8 位元的 BMP 和 GIF 有）";
-const std::string kTableDamaged = "色盤資料損壞或不完整";
+constexpr std::string_view kNoTable = "這張圖片沒有色盤（只有索引色的 PNG、1、4 或 8 位元的 BMP 和 GIF 有）";
+constexpr std::string_view kTableDamaged = "色盤資料損壞或不完整";
 
 std::vector<TPaletteEntry> PngTable(std::span<const std::uint8_t> bytes, const std::string& name)
 {

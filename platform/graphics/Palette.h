@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 struct TPaletteEntry {
     std::uint8_t peRed;
@@ -64,8 +65,15 @@ inline constexpr TPalette kHalftonePalette = MakeHalftonePalette();
 // A fresh copy of the halftone palette.
 inline TPalette CreateHalftonePalette() { return kHalftonePalette; }
 
-// The index of the entry nearest to (red, green, blue): the least squared distance over the
-// three channels with equal weights, the lowest index on a tie. The exhaustive search, and the
-// rule every faster form must match exactly.
-std::uint8_t NearestPaletteIndex(const TPalette& palette, std::uint8_t red, std::uint8_t green,
-                                 std::uint8_t blue);
+// The index of the entry nearest to (red, green, blue) among `entries` (at least one): the
+// least squared distance over the three channels with equal weights, the lowest index on a tie.
+// The exhaustive search, and the rule every faster form must match exactly.
+std::uint8_t NearestEntryIndex(std::span<const TPaletteEntry> entries, std::uint8_t red, std::uint8_t green,
+                               std::uint8_t blue);
+
+// NearestEntryIndex over the 256 entries of `palette`.
+inline std::uint8_t NearestPaletteIndex(const TPalette& palette, std::uint8_t red, std::uint8_t green,
+                                        std::uint8_t blue)
+{
+    return NearestEntryIndex(palette, red, green, blue);
+}

@@ -96,6 +96,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
 {
     if (format == format_)
         return;
+    OnFormatChanging(*this, format);
     const std::size_t stride = BytesPerRow(width_, format);
     TStorage bits = AllocateRows(stride, height_);
     const TMutablePixelView to(bits.data(), width_, height_, format, stride);

@@ -15,21 +15,23 @@
 
 // A callback that stays with the object holding it: copying a bitmap copies its pixels, not
 // whoever listens to its changes.
-class TChangeHook {
+template <class... Args>
+class TChangeHookOf {
 public:
-    TChangeHook() = default;
-    TChangeHook(const TChangeHook&) {}
-    TChangeHook& operator=(const TChangeHook&) { return *this; }
-    void Set(std::function<void()> callback) { callback_ = std::move(callback); }
-    void operator()() const
+    TChangeHookOf() = default;
+    TChangeHookOf(const TChangeHookOf&) {}
+    TChangeHookOf& operator=(const TChangeHookOf&) { return *this; }
+    void Set(std::function<void(Args...)> callback) { callback_ = std::move(callback); }
+    void operator()(Args... args) const
     {
         if (callback_)
-            callback_();
+            callback_(args...);
     }
 
 private:
-    std::function<void()> callback_;
+    std::function<void(Args...)> callback_;
 };
+using TChangeHook = TChangeHookOf<>;
 
 class TBitmap;
 
@@ -100,6 +102,10 @@ public:
     // Called after the pixel format changes; not per pixel set or scan-line write, whose callers
     // repaint when they are done.
     TChangeHook OnChange;
+    // Called when the pixel format is about to change, with the bitmap still in its old format
+    // and the format it goes to; not when the format asked for is the one it has. A listener that
+    // throws stops the change, the picture as it was.
+    TChangeHookOf<const TBitmap&, TPixelFormat> OnFormatChanging;
 
 private:
     friend class TCanvas;

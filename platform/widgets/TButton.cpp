@@ -1,6 +1,7 @@
 #include "TButton.h"
 
 #include "EventDispatch.h"
+#include "FocusRing.h"
 #include "TReader.h"
 
 #include <QKeyEvent>
@@ -24,14 +25,8 @@ protected:
         QPushButton::paintEvent(event);
         if (!hasFocus())
             return;
-        constexpr int kRing = 2;
-        const QColor ring = palette().color(QPalette::ButtonText);
-        const QRect r = rect();
         QPainter painter(this);
-        painter.fillRect(r.left(), r.top(), r.width(), kRing, ring);
-        painter.fillRect(r.left(), r.bottom() - kRing + 1, r.width(), kRing, ring);
-        painter.fillRect(r.left(), r.top(), kRing, r.height(), ring);
-        painter.fillRect(r.right() - kRing + 1, r.top(), kRing, r.height(), ring);
+        PaintFocusRing(painter, rect(), palette().color(QPalette::ButtonText));
     }
 
     void keyPressEvent(QKeyEvent* event) override

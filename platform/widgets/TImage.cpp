@@ -7,9 +7,17 @@
 #include "BmpReader.h"
 
 #include <QContextMenuEvent>
+#include <QEnterEvent>
+#include <QHelpEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QToolTip>
 #include <QWidget>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -51,13 +59,141 @@ private:
 
 ImageWidget* Widget(const TImage& image) { return static_cast<ImageWidget*>(image.Handle()); }
 
+// Finds the picture pixel under the pointer and raises the image's pointer events. Qt hands a
+// pointer event to the widget under the position rounded to whole units, so at a scale of 2 the
+// lower half of the picture's bottom row and the right half of its last column go to the window:
+// the window's moves and tooltip requests are watched too, and count where they fall on the
+// picture.
+class PointerWatch : public QObject {
+public:
+    explicit PointerWatch(TImage& image) : QObject(image.Handle()), image_(image)
+    {
+        image.Handle()->setMouseTracking(true);
+        image.Handle()->installEventFilter(this);
+        FollowWindow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QWidget* widget = image_.Handle();
+        const bool onImage = watched == widget;
+        if (!onImage && watched != window_)
+            return false;
+        switch (event->type()) {
+        case QEvent::ParentChange:
+            if (onImage)
+                FollowWindow();
+            break;
+        case QEvent::Enter:
+        case QEvent::MouseMove: {
+            const auto* pointer = static_cast<QSinglePointEvent*>(event);
+            const QPointF at = PositionIn(*pointer);
+            const std::optional<QPoint> pixel = PixelAt(at);
+            if (pixel) {
+                position_ = at;
+                const QPoint global = pointer->globalPosition().toPoint();
+                if (image_.OnPointerPixel)
+                    image_.OnPointerPixel(&image_, pixel->x(), pixel->y(), global.x(), global.y());
+            } else if (position_) {
+                PointerLeft();
+            }
+            break;
+        }
+        case QEvent::ToolTip: {
+            if (!image_.OnPointerRest)
+                break;
+            // The help event's position is rounded to whole units, which at a scale above 1 can
+            // be the picture's first row or column while the pointer is just outside it, or the
+            // next pixel while it is on the right half of one: only the last move's exact
+            // position counts, and a pointer whose last move fell outside the picture gets no
+            // tooltip.
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const std::optional<QPoint> pixel = position_ ? PixelAt(*position_) : std::nullopt;
+            if (pixel) {
+                image_.OnPointerRest(&image_, pixel->x(), pixel->y(), help->globalPos().x(), help->globalPos().y());
+                return true;
+            }
+            if (onImage) {
+                QToolTip::hideText();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Leave:
+            if (onImage && position_)
+                PointerLeft();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void FollowWindow()
+    {
+        QWidget* widget = image_.Handle();
+        QWidget* window = widget->window() == widget ? nullptr : widget->window();
+        if (window == window_)
+            return;
+        if (window_)
+            window_->removeEventFilter(this);
+        window_ = window;
+        if (window_) {
+            window_->setMouseTracking(true);
+            window_->installEventFilter(this);
+        }
+    }
+
+    // Where a pointer event falls in the image. Qt gives a child widget its position rounded to
+    // whole units, but the window its own exactly, and the image lies at whole units in the
+    // window.
+    QPointF PositionIn(const QSinglePointEvent& event) const
+    {
+        const QWidget* widget = image_.Handle();
+        return event.scenePosition() - QPointF(widget->mapTo(widget->window(), QPoint(0, 0)));
+    }
+
+    // The picture pixel shown at `position` in the widget's units; none outside the picture.
+    std::optional<QPoint> PixelAt(QPointF position) const
+    {
+        const TBitmap& bitmap = *image_.Picture()->Bitmap();
+        const QWidget& widget = *image_.Handle();
+        if (bitmap.Width() == 0 || bitmap.Height() == 0 || widget.width() <= 0 || widget.height() <= 0)
+            return std::nullopt;
+        // The picture is drawn over the whole control; floor, not rounding, keeps the right and
+        // bottom halves of a pixel in that pixel.
+        const double x = std::floor(position.x() * bitmap.Width() / widget.width());
+        const double y = std::floor(position.y() * bitmap.Height() / widget.height());
+        if (x < 0 || y < 0 || x >= bitmap.Width() || y >= bitmap.Height())
+            return std::nullopt;
+        return QPoint(static_cast<int>(x), static_cast<int>(y));
+    }
+
+    void PointerLeft()
+    {
+        position_.reset();
+        if (image_.OnPointerLeave)
+            image_.OnPointerLeave(&image_);
+    }
+
+    TImage& image_;
+    QPointer<QWidget> window_;
+    std::optional<QPointF> position_;
+};
+
 }  // namespace
 
-TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget(*this), false)
+TImage::TImage(TComponent* owner)
+    : TControl(owner, new ImageWidget(*this), false), pointer_(new PointerWatch(*this))
 {
     // To a screen reader the control is a picture, not an empty area.
     InstallAccessibleFactory(AccessibleWithRole<ImageWidget, QAccessible::Graphic>);
     picture_.Bitmap()->OnChange.Set([this] { PictureChanged(); });
+    picture_.Bitmap()->OnFormatChanging.Set([this](const TBitmap& before, TPixelFormat to) {
+        if (OnPixelFormatChanging)
+            OnPixelFormatChanging(this, before, to);
+    });
 }
 
 void TImage::SetAutoSize(bool on)

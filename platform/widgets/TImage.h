@@ -1,12 +1,14 @@
 // TImage: shows a picture, one screen pixel per picture pixel, hard-edged where the screen
-// scales; tells whoever listens when the picture changes and when a context menu is asked for
-// on it.
+// scales; tells whoever listens when the picture changes or is about to change its format, which
+// picture pixel the pointer is over, and when a context menu is asked for on it.
 #pragma once
 
 #include "TControl.h"
 #include "TPicture.h"
 
 #include <functional>
+
+class QObject;
 
 class TImage : public TControl {
 public:
@@ -36,6 +38,23 @@ public:
     // Without a handler nothing opens.
     std::function<void(TObject* sender, int x, int y, bool fromKeyboard)> OnContextPopup;
 
+    // Raised just before the picture's pixel format changes, by whatever changes it, with the
+    // bitmap still in its old format and the format it goes to.
+    std::function<void(TObject* sender, const TBitmap& before, TPixelFormat to)> OnPixelFormatChanging;
+
+    // Raised at each move of the pointer over the picture, with the picture pixel under it,
+    // counted from the top left, and the pointer's point on the screen. The pixel is the one
+    // whose area holds the pointer's exact position, at any scale of the screen: at a scale of 2
+    // both halves of a doubled pixel are that pixel, the right half of pixel x is not x + 1, and
+    // the far halves of the last column and the bottom row, which Qt hands to the window, count.
+    std::function<void(TObject* sender, int x, int y, int screenX, int screenY)> OnPointerPixel;
+    // Raised when the pointer, last over the picture, leaves it.
+    TNotifyEvent OnPointerLeave;
+    // Raised when the pointer rests on the picture (a tooltip is asked for) with the pixel of its
+    // last move and the point on the screen of the request. While a handler is set, a pointer at
+    // rest just outside the picture, where Qt rounds the request onto it, gets no tooltip.
+    std::function<void(TObject* sender, int x, int y, int screenX, int screenY)> OnPointerRest;
+
 protected:
     void ConstrainSize(int& width, int& height) const override;
 
@@ -46,4 +65,5 @@ private:
 
     TPicture picture_;
     bool autoSize_ = false;
+    QObject* pointer_;  // watches the pointer over the widget and its window; the widget's child
 };

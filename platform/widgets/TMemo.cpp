@@ -1,5 +1,6 @@
 #include "TMemo.h"
 
+#include "FocusRing.h"
 #include "TReader.h"
 #include "Exceptions.h"
 
@@ -22,8 +23,8 @@ bool EndsAtTheNextLine(const QTextDocument& document)
 }
 
 // Ctrl+Tab and Ctrl+Shift+Tab always move the focus on, so the list can be left even when it
-// takes Tab as a character.
-class MemoEdit : public QPlainTextEdit {
+// takes Tab as a character. The ring shows where the focus is.
+class MemoEdit : public TextEditWithFocusRing {
 protected:
     bool event(QEvent* event) override
     {
@@ -37,7 +38,7 @@ protected:
                 return true;
             }
         }
-        return QPlainTextEdit::event(event);
+        return TextEditWithFocusRing::event(event);
     }
 };
 

@@ -17,7 +17,7 @@
 #include <xcb/xcb.h>
 #endif
 
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): POSIX declares SIGPIPE here, not <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -181,6 +181,7 @@ TWindowSystem::TWindowSystem(std::string programPath, int argc, char** argv, con
         std::cerr << state.title << ": the screen has " << depth << "-bit colour, on which the window cannot be "
                   << "drawn; use a screen of 24-bit colour (an X server started with a depth of 24, such as "
                   << "Xvfb -screen 0 1280x1024x24 or a VNC server with -depth 24)" << std::endl;
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main thread gets here, and only once.
         std::exit(1);
     }
     if (const double ratio = SmallestDevicePixelRatio(); ratio < 1) {

@@ -8,26 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <new>
-
-std::uint8_t NearestEntryIndex(std::span<const TPaletteEntry> entries, std::uint8_t red, std::uint8_t green,
-                               std::uint8_t blue)
-{
-    std::size_t best = 0;
-    int bestDistance = INT_MAX;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const int dr = entries[i].peRed - red;
-        const int dg = entries[i].peGreen - green;
-        const int db = entries[i].peBlue - blue;
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {  // strict: an equal distance keeps the lower index
-            bestDistance = distance;
-            best = i;
-        }
-    }
-    return static_cast<std::uint8_t>(best);
-}
 
 namespace {
 
@@ -105,7 +88,7 @@ using TLanes = std::int16_t __attribute__((vector_size(64)));
     for (int half = 0; half < 2; ++half) {
         TLanes step[3];
         for (int c = 0; c < 3; ++c)
-            std::memcpy(&step[c], kCellLanes.step[c] + 32 * half, sizeof(TLanes));
+            std::memcpy(&step[c], kCellLanes.step[c] + std::ptrdiff_t{32} * half, sizeof(TLanes));
         TLanes best = step[0] * search.twice[0][0] + step[1] * search.twice[1][0] + step[2] * search.twice[2][0] +
                       search.offset[0];
         TLanes index = TLanes{} + search.index[0];

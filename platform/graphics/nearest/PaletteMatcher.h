@@ -24,12 +24,6 @@
 
 class TWorkerPool;
 
-// The exhaustive rule for a palette of any length: the index of the entry at the least squared
-// distance over the three channels with equal weights, the lowest index on a tie.
-// NearestPaletteIndex for a list of entries; `entries` must not be empty.
-std::uint8_t NearestEntryIndex(std::span<const TPaletteEntry> entries, std::uint8_t red, std::uint8_t green,
-                               std::uint8_t blue);
-
 class TPaletteMatcher {
 public:
     // Tables for `entries`, in their order (a colour may repeat; its first index is the one
