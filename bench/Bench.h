@@ -10,6 +10,17 @@
 // copies), at 24 bits; made once.
 const TBitmap& ScaledPicture(int scale);
 
+// The same at 8 bits (the halftone palette); made once.
+const TBitmap& Scaled8Bit(int scale);
+
+// The fill's loop as the handler has it, without the repaint: one canvas call per pixel, the
+// colour asked of the grid each time (all rows but the last).
+void Fill(TBitmap& bitmap);
+
+// Its floor at 24 bits: the same loop storing each pixel's three bytes by a function the
+// compiler may not inline.
+void FillByPlainStores(TBitmap& bitmap);
+
 // How many of `indexes` (one per pixel of `picture`, top row first) name a palette colour
 // farther from the pixel than its nearest one.
 long FartherPixels(const TBitmap& picture, const std::vector<std::uint8_t>& indexes);

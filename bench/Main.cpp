@@ -1,16 +1,23 @@
 // pixel_bench: the pixel paths at three sizes beside their peers (Qt's, Pillow's, a memcpy, plain
-// stores), the five clicks, the start-up and the peak memory, then the ratios the performance
-// targets name. Every timed figure is the median of --rounds=N (at least 7) interleaved
-// rounds: each round runs every benchmark once, asks Pillow once and starts each probe (the
-// start-up windows three times each).
-// Each figure is printed with its spread (min-max); a target whose figures spread wider than
-// 20 % gets no verdict. The figures also go to --json=PATH (default: pixel_bench.json beside
-// the binary), which bench/chart.py draws. Run from the build: bench/pixel_bench.
+// stores), the five clicks, the start-up and the peak memory, then the performance targets.
+// Every timed figure is the median of --rounds=N (at least 7) interleaved rounds: each round
+// runs every benchmark once, asks Pillow once, times each target's pair of jobs in turn and
+// starts each probe (the start-up windows three times each, interleaved).
+// Each figure is printed with its spread (min-max), for the record. The targets' verdicts come
+// from ratios instead (Paired.h): each round times the target's two jobs A, B, A, B ... and
+// gives one ratio of like with like (median with median, best with best); a target is met
+// when the interquartile range of those per-round ratios is all on its side, missed when all
+// of it is on the other, else it has no verdict. The figures also go to --json=PATH (default:
+// pixel_bench.json beside the binary), which bench/chart.py draws. Run from the build:
+// bench/pixel_bench.
 // --smoke (for CI): one quick round, only to see that everything runs; it fails on a wrong
 // pixel or a probe that did not start, never on a time.
 #include "Additions.h"
 #include "Bench.h"
+#include "Paired.h"
+#include "PixelConversion.h"
 #include "TApplication.h"
+#include "TWorkerPool.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -37,6 +44,8 @@
 #include <thread>
 
 extern char** environ;
+
+std::vector<TPairedTarget> PairedTargets(TPeerProcess& pillow, bool smoke);
 
 const TBitmap& ScaledPicture(int scale)
 {
@@ -227,6 +236,7 @@ bool ProbeRound(Figures& figures, int starts)
     for (int i = 0; i < starts; ++i)
         modes.insert(modes.end(), {"bare", "qt", "form"});
     modes.push_back("first");
+    std::vector<double> formStarts, qtStarts;
     for (const char* mode : modes) {
         const Child child = RunChild({probe, mode});
         if (!child.ran || child.output.rfind("painted\n", 0) != 0) {
@@ -237,34 +247,50 @@ bool ProbeRound(Figures& figures, int starts)
         const std::string m = mode;
         if (m != "first")
             figures.Add("startup/" + m, child.secondsToFirstLine);
+        if (m == "form" || m == "qt")
+            (m == "form" ? formStarts : qtStarts).push_back(child.secondsToFirstLine);
         const std::string probe = "probe/" + m + "/";
-        for (const auto& [key, value] : Values(child.output))
+        const std::map<std::string, double> values = Values(child.output);
+        for (const auto& [key, value] : values)
             figures.Add(probe + key, value);
+        // The first conversion and a later one come from the same process, one after the other.
+        if (m == "first" && values.count("first_us") && values.count("later_paused_us") &&
+            values.at("later_paused_us") > 0)
+            figures.Add("ratio/first conversion / a later one (same pause before each)",
+                        values.at("first_us") / values.at("later_paused_us"));
     }
+    if (!formStarts.empty() && !qtStarts.empty())
+        figures.Add("ratio/start-up: the program / the same window in plain Qt",
+                    Quantile(formStarts, 0.5) / Quantile(qtStarts, 0.5));
     return all;
 }
 
 // Pillow's quantize (24 -> 8) and convert (8 -> 24) at each size, best of several warm calls,
-// from bench/pillow_quantize.py --serve. Nothing when Pillow is not there.
-void PillowRound(Figures& figures, bool smoke)
+// asked of bench/pillow_quantize.py --serve. Nothing when Pillow is not there.
+void PillowRound(Figures& figures, TPeerProcess& pillow, bool smoke)
 {
-    const std::filesystem::path script = std::filesystem::path(PIXEL_PATHS_SOURCE_DIR) / "bench" / "pillow_quantize.py";
-    std::string input;
-    std::vector<std::string> names;
     for (int scale : kScales) {
         const int calls = smoke ? 1 : scale == 1 ? 200 : scale == 16 ? 20 : 3;
         for (const char* what : {"quantize", "expand"}) {
-            input += std::string(what) + " " + std::to_string(scale) + " " + std::to_string(calls) + "\n";
-            names.push_back(std::string("Pillow_") + what + "/" + std::to_string(scale));
+            const std::string answer =
+                pillow.Ask(std::string(what) + " " + std::to_string(scale) + " " + std::to_string(calls));
+            if (answer.empty())
+                return;
+            figures.Add(std::string("Pillow_") + what + "/" + std::to_string(scale), std::stod(answer));
         }
     }
-    const Child child = RunChild({"/usr/bin/python3", script.string(), "--serve"}, input);
-    std::istringstream answers(child.output);
-    for (const std::string& name : names) {
-        double seconds = 0;
-        if (!(answers >> seconds))
-            return;
-        figures.Add(name, seconds);
+}
+
+// Each target's pairs of this round, as one ratio of like with like; the times themselves too.
+void PairedRound(Figures& figures, const std::vector<TPairedTarget>& targets)
+{
+    for (const TPairedTarget& target : targets) {
+        const TPairTimes times = TimeInPairs(target.pairs, target.numerator, target.denominator);
+        const double a = Figure(times.a, target.statistic), b = Figure(times.b, target.statistic);
+        if (a > 0 && b > 0)
+            figures.Add("ratio/" + target.what, a / b);
+        figures.Add("pair/" + target.what + "/numerator", a);
+        figures.Add("pair/" + target.what + "/denominator", b);
     }
 }
 
@@ -304,24 +330,18 @@ public:
                     Us(f_.Min(name)).c_str(), Us(f_.Max(name)).c_str(), 100 * f_.Spread(name));
     }
 
-    // A ratio of two figures' medians against its target (at most `limit` when `atMost`, else
-    // at least); no verdict when either figure spreads wider than 20 %.
-    void Ratio(const std::string& what, const std::string& numerator, const std::string& denominator, bool atMost,
-               double limit) const
+    // A target's per-round ratios: their median, interquartile range and verdict.
+    void Target(const std::string& what, bool atMost, double limit) const
     {
-        const double n = f_.Median(numerator), d = f_.Median(denominator);
-        if (n <= 0 || d <= 0) {
+        const std::string name = "ratio/" + what;
+        if (!f_.Has(name)) {
             std::printf("  %-62s %12s\n", what.c_str(), "not run");
             return;
         }
-        const double ratio = n / d;
-        const double spread = std::max(f_.Spread(numerator), f_.Spread(denominator));
-        char verdict[96];
-        if (spread > 0.2)
-            std::snprintf(verdict, sizeof verdict, "no verdict: spread %.0f %% > 20 %%", 100 * spread);
-        else
-            std::snprintf(verdict, sizeof verdict, "%s", (atMost ? ratio <= limit : ratio >= limit) ? "met" : "NOT met");
-        std::printf("  %-62s %9.2f x   target %s %-5g %s\n", what.c_str(), ratio, atMost ? "<=" : ">=", limit, verdict);
+        const std::vector<double>& ratios = f_.All().at(name);
+        std::printf("  %-62s %6.2f x  IQR %5.2f - %5.2f   target %s %-4g %s\n", what.c_str(), Quantile(ratios, 0.5),
+                    Quantile(ratios, 0.25), Quantile(ratios, 0.75), atMost ? "<=" : ">=", limit,
+                    Verdict(ratios, atMost, limit).c_str());
     }
 
     static std::string Us(double seconds)
@@ -383,7 +403,8 @@ int main(int argc, char** argv)
     // Short repetitions, many rounds: a figure is a median over the rounds, not one long run.
     std::vector<char*> args(argv, argv + argc);
     std::string minTime = "--benchmark_min_time=0.1";
-    if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::strncmp(a, "--benchmark_min_time", 20) == 0; }))
+    if (std::none_of(argv + 1, argv + argc,
+                     [](const char* a) { return std::strncmp(a, "--benchmark_min_time", 20) == 0; }))
         args.push_back(minTime.data());
     args.push_back(nullptr);
     int benchArgc = static_cast<int>(args.size()) - 1;
@@ -403,10 +424,14 @@ int main(int argc, char** argv)
     Figures figures;
     Recorder recorder(figures);
     bool probesRan = true;
+    const std::filesystem::path script = std::filesystem::path(PIXEL_PATHS_SOURCE_DIR) / "bench" / "pillow_quantize.py";
+    TPeerProcess pillow({"/usr/bin/python3", script.string(), "--serve"});
+    const std::vector<TPairedTarget> targets = PairedTargets(pillow, smoke);
     for (int round = 0; round < rounds; ++round) {
         std::printf("\nRound %d of %d (load %s)\n", round + 1, rounds, LoadAverage().c_str());
         benchmark::RunSpecifiedBenchmarks(&recorder);
-        PillowRound(figures, smoke);
+        PillowRound(figures, pillow, smoke);
+        PairedRound(figures, targets);
         probesRan = ProbeRound(figures, smoke ? 1 : 3) && probesRan;
     }
     Form1 = nullptr;
@@ -421,7 +446,8 @@ int main(int argc, char** argv)
     for (int scale : kScales) {
         const std::string s = "/" + std::to_string(scale);
         const TBitmap& p = ScaledPicture(scale);
-        std::printf(" %d x %d = %d pixels (%dx the stored area)\n", p.Width(), p.Height(), p.Width() * p.Height(), scale);
+        std::printf(" %d x %d = %d pixels (%dx the stored area)\n", p.Width(), p.Height(), p.Width() * p.Height(),
+                    scale);
         t.Time("memcpy of the 24-bit picture (the floor)", "BM_MemcpyFloor" + s);
         t.Time("copy of the 24-bit picture (TBitmap's copy)", "BM_Copy24" + s);
         t.Time("exact 24 -> 8 (SetPixelFormat)", "BM_To8_Table" + s);
@@ -447,7 +473,8 @@ int main(int argc, char** argv)
     }
     for (int scale : {1, 16, 256}) {
         const std::string s = "/" + std::to_string(scale);
-        t.Time("24 -> 8 by the halftone tables, " + std::to_string(scale) + "x", "BM_Palette_MatchHalftoneTables" + s + "/real_time");
+        t.Time("24 -> 8 by the halftone tables, " + std::to_string(scale) + "x",
+               "BM_Palette_MatchHalftoneTables" + s + "/real_time");
         for (int n = 0; n < 4; ++n)
             t.Time(std::string("24 -> 8 by run-time tables, ") + paletteNames[n] + ", " + std::to_string(scale) + "x",
                    "BM_Palette_Match" + s + "/" + std::to_string(n) + "/real_time");
@@ -477,10 +504,11 @@ int main(int argc, char** argv)
              {"peak memory, the same window in plain Qt", "probe/qt/peak_kb"},
              {"peak memory, the program at its first paint", "probe/form/painted_peak_kb"},
              {"peak memory, the program after its five clicks", "probe/form/clicked_peak_kb"}})
-        std::printf("  %-62s %9.0f KB  (%.0f - %.0f)\n", what, figures.Median(name), figures.Min(name), figures.Max(name));
-    std::printf("  %-62s %9.2f ms  (median; %.2f - %.2f)\n", "processor time of the program idle for 1 s after its clicks",
-                figures.Median("probe/form/idle_cpu_ms"), figures.Min("probe/form/idle_cpu_ms"),
-                figures.Max("probe/form/idle_cpu_ms"));
+        std::printf("  %-62s %9.0f KB  (%.0f - %.0f)\n", what, figures.Median(name), figures.Min(name),
+                    figures.Max(name));
+    std::printf("  %-62s %9.2f ms  (median; %.2f - %.2f)\n",
+                "processor time of the program idle for 1 s after its clicks", figures.Median("probe/form/idle_cpu_ms"),
+                figures.Min("probe/form/idle_cpu_ms"), figures.Max("probe/form/idle_cpu_ms"));
     std::printf("  %-62s %9.2f ms\n", "processor time of this process idle for 1 s after the rounds", idleCpu * 1e3);
     const auto farther = [&](const std::string& name) {
         const auto it = recorder.counters.find(name + "/farther_px");
@@ -489,43 +517,39 @@ int main(int argc, char** argv)
     std::printf(" pixels given a farther colour than the nearest (of the stored picture / 16x / 256x)\n");
     for (const auto& [what, name] : std::vector<std::pair<const char*, std::string>>{
              {"the program's change to 8 bits", "BM_To8_Table"}, {"Qt convertToFormat", "BM_To8_QtConvertToFormat"}})
-        std::printf("  %-62s %9.0f / %.0f / %.0f\n", what, farther(name + "/1"), farther(name + "/16"), farther(name + "/256"));
+        std::printf("  %-62s %9.0f / %.0f / %.0f\n", what, farther(name + "/1"), farther(name + "/16"),
+                    farther(name + "/256"));
 
-    std::printf("\nTargets (ratios of medians)\n");
-    t.Ratio("exact 24 -> 8 / Pillow's best warm quantize", "BM_To8_Table/1", "Pillow_quantize/1", true, 0.6);
-    for (int scale : {1, 16})
-        for (int n = 1; n < 4; ++n) {
-            const std::string s = "/" + std::to_string(scale);
-            t.Ratio("24 -> 8 run-time tables (" + std::string(paletteNames[n]) + ") / halftone tables, " +
-                        std::to_string(scale) + "x",
-                    "BM_Palette_Match" + s + "/" + std::to_string(n) + "/real_time",
-                    "BM_Palette_MatchHalftoneTables" + s + "/real_time", true, 2);
-        }
-    if (figures.Has("BM_Palette_PrepareOnPool/1/real_time"))
-        std::printf("  %-62s %9.2f ms   target <= 5 ms: %s\n", "prepare a random 256-colour palette, on the pool",
-                    figures.Median("BM_Palette_PrepareOnPool/1/real_time") * 1e3,
-                    figures.Median("BM_Palette_PrepareOnPool/1/real_time") <= 5e-3 ? "met" : "MISSED");
-    t.Ratio("first conversion / a later one (same pause before each)", "first/first_us", "first/later_paused_us", true,
-            1.5);
-    t.Ratio("8 -> 24 / memcpy", "BM_To24_Palette/1", "BM_MemcpyFloor/1", true, 4);
-    t.Ratio("fill at 8 / fill at 24", "BM_Fill8_Canvas/1", "BM_Fill24_Canvas/1", true, 1.1);
-    t.Ratio("fill at 24 / plain stores", "BM_Fill24_Canvas/1", "BM_Fill24_PlainStores/1", true, 1.2);
-    t.Ratio("start-up: the program / the same window in plain Qt", "startup/form", "startup/qt", true, 1.2);
-    // Per pixel at 256x against the stored picture: the same ratio of medians, with the areas.
-    for (const char* path : {"BM_To8_Table", "BM_To24_Palette", "BM_Fill24_Canvas", "BM_Fill8_Canvas"}) {
-        const std::string big = std::string(path) + "/256", small = std::string(path) + "/1";
-        if (figures.Has(big) && figures.Has(small))
-            for (const double v : figures.All().at(big))
-                figures.Add(std::string(path) + "/256 per stored area", v / 256);
-        t.Ratio(std::string(path + 3) + ": cost per pixel at 256x / stored", big + " per stored area", small, true, 1.5);
+    std::printf("\nTargets: per-round ratios of two jobs timed in turn (A, B, A, B ...), their median and\n"
+                "interquartile range over %d rounds; met when the whole IQR meets the target, NOT met when\n"
+                "none of it does, else no verdict. The conversion pool has %d workers besides the caller.\n",
+                rounds, ConversionPool().Workers());
+    for (const TPairedTarget& target : targets)
+        t.Target(target.what, target.atMost, target.limit);
+    t.Target("first conversion / a later one (same pause before each)", true, 1.5);
+    t.Target("start-up: the program / the same window in plain Qt", true, 1.2);
+    if (figures.Has("BM_Palette_PrepareOnPool/1/real_time")) {
+        std::vector<double> ms = figures.All().at("BM_Palette_PrepareOnPool/1/real_time");
+        for (double& v : ms)
+            v *= 1e3;
+        std::printf("  %-62s %6.2f ms IQR %5.2f - %5.2f   target <= 5 ms %s\n",
+                    "prepare a random 256-colour palette, on the pool", Quantile(ms, 0.5), Quantile(ms, 0.25),
+                    Quantile(ms, 0.75), Verdict(ms, true, 5).c_str());
     }
     const double memory = figures.Median("probe/form/clicked_peak_kb") - figures.Median("probe/qt/peak_kb");
     if (figures.Has("probe/form/clicked_peak_kb") && figures.Has("probe/qt/peak_kb"))
-        std::printf("  %-62s %9.2f MB   target <= 2 MB: %s\n", "peak memory: program after its clicks - plain Qt window",
-                    memory / 1024, memory <= 2048 ? "met" : "NOT met");
-    const double wrong = farther("BM_To8_Table/1") + farther("BM_To8_Table/16") + farther("BM_To8_Table/256");
-    std::printf("  %-62s %9.0f     target 0: %s\n", "wrong pixels of the change to 8 bits, all sizes", wrong,
-                wrong == 0 ? "met" : "NOT met");
+        std::printf("  %-62s %9.2f MB   target <= 2 MB: %s\n",
+                    "peak memory: program after its clicks - plain Qt window", memory / 1024,
+                    memory <= 2048 ? "met" : "NOT met");
+    const double wrongCounts[] = {farther("BM_To8_Table/1"), farther("BM_To8_Table/16"), farther("BM_To8_Table/256")};
+    const bool wrongCounted =
+        std::none_of(std::begin(wrongCounts), std::end(wrongCounts), [](double w) { return w < 0; });
+    const double wrong = wrongCounted ? wrongCounts[0] + wrongCounts[1] + wrongCounts[2] : 0;
+    if (wrongCounted)
+        std::printf("  %-62s %9.0f     target 0: %s\n", "wrong pixels of the change to 8 bits, all sizes", wrong,
+                    wrong == 0 ? "met" : "NOT met");
+    else
+        std::printf("  %-62s %12s\n", "wrong pixels of the change to 8 bits, all sizes", "not run");
 
     std::map<std::string, double> counts = recorder.counters;
     counts["idle_cpu_ms_after_rounds"] = idleCpu * 1e3;

@@ -11,6 +11,50 @@
 #include <cstring>
 #include <map>
 
+const TBitmap& Scaled8Bit(int scale)
+{
+    static std::map<int, TBitmap> pictures;
+    auto it = pictures.find(scale);
+    if (it == pictures.end()) {
+        TBitmap picture = ScaledPicture(scale);
+        picture.SetPixelFormat(pf8bit);
+        it = pictures.emplace(scale, std::move(picture)).first;
+    }
+    return it->second;
+}
+
+void Fill(TBitmap& bitmap)
+{
+    const int H = bitmap.Height();
+    const int W = bitmap.Width();
+    for (int y = 0; y < H - 1; ++y)
+        for (int x = 0; x < W; ++x)
+            bitmap.Canvas().SetPixel(x, y, Form1->ColorGrid1->ForegroundColor());
+}
+
+namespace {
+
+// The floor of a per-pixel call: a function the compiler may not inline that stores three bytes.
+[[gnu::noinline]] void StorePixel(std::uint8_t* bottomRow, std::size_t stride, int height, int x, int y, TColor color)
+{
+    std::uint8_t* pixel = bottomRow + (height - 1 - y) * stride + 3 * static_cast<std::size_t>(x);
+    pixel[0] = GetBValue(color);
+    pixel[1] = GetGValue(color);
+    pixel[2] = GetRValue(color);
+}
+
+}  // namespace
+
+void FillByPlainStores(TBitmap& bitmap)
+{
+    const int H = bitmap.Height();
+    const int W = bitmap.Width();
+    std::uint8_t* bottomRow = bitmap.Pixels().Bits();
+    for (int y = 0; y < H - 1; ++y)
+        for (int x = 0; x < W; ++x)
+            StorePixel(bottomRow, bitmap.Stride(), H, x, y, Form1->ColorGrid1->ForegroundColor());
+}
+
 namespace {
 
 // The picture as a top-down 32-bit QImage, the form Qt converts from most directly.
@@ -34,18 +78,6 @@ QList<QRgb> HalftoneColorTable()
         table.push_back(qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
     }
     return table;
-}
-
-const TBitmap& Scaled8Bit(int scale)
-{
-    static std::map<int, TBitmap> pictures;
-    auto it = pictures.find(scale);
-    if (it == pictures.end()) {
-        TBitmap picture = ScaledPicture(scale);
-        picture.SetPixelFormat(pf8bit);
-        it = pictures.emplace(scale, std::move(picture)).first;
-    }
-    return it->second;
 }
 
 std::vector<std::uint8_t> IndexesOf(const TBitmap& bitmap)
@@ -176,17 +208,6 @@ void BM_To24_QtConvertToFormat(benchmark::State& state)
 }
 BENCHMARK(BM_To24_QtConvertToFormat)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
 
-// The fill's loop as the handler has it, without the repaint: one canvas call per pixel, the
-// colour asked of the grid each time.
-void Fill(TBitmap& bitmap)
-{
-    const int H = bitmap.Height();
-    const int W = bitmap.Width();
-    for (int y = 0; y < H - 1; ++y)
-        for (int x = 0; x < W; ++x)
-            bitmap.Canvas().SetPixel(x, y, Form1->ColorGrid1->ForegroundColor());
-}
-
 void BM_Fill24_Canvas(benchmark::State& state)
 {
     TBitmap bitmap = ScaledPicture(static_cast<int>(state.range(0)));
@@ -209,25 +230,11 @@ void BM_Fill8_Canvas(benchmark::State& state)
 }
 BENCHMARK(BM_Fill8_Canvas)->Apply(AtEveryScale)->Unit(benchmark::kMicrosecond);
 
-// The floor of a per-pixel call: a function the compiler may not inline that stores three bytes.
-[[gnu::noinline]] void StorePixel(std::uint8_t* bottomRow, std::size_t stride, int height, int x, int y, TColor color)
-{
-    std::uint8_t* pixel = bottomRow + (height - 1 - y) * stride + 3 * static_cast<std::size_t>(x);
-    pixel[0] = GetBValue(color);
-    pixel[1] = GetGValue(color);
-    pixel[2] = GetRValue(color);
-}
-
 void BM_Fill24_PlainStores(benchmark::State& state)
 {
     TBitmap bitmap = ScaledPicture(static_cast<int>(state.range(0)));
-    const int H = bitmap.Height();
-    const int W = bitmap.Width();
-    std::uint8_t* bottomRow = bitmap.Pixels().Bits();
     for (auto _ : state) {
-        for (int y = 0; y < H - 1; ++y)
-            for (int x = 0; x < W; ++x)
-                StorePixel(bottomRow, bitmap.Stride(), H, x, y, Form1->ColorGrid1->ForegroundColor());
+        FillByPlainStores(bitmap);
         benchmark::ClobberMemory();
     }
     Pixels(state, bitmap);

@@ -11,7 +11,9 @@ Run from anywhere with Debian's /usr/bin/python3:
   bench/pillow_quantize.py --serve  for pixel_bench: reads lines "quantize|expand SCALE CALLS"
                                     and answers each with the best of CALLS warm calls in
                                     seconds, on the picture tiled to SCALE (1, 16, 256) times
-                                    its area
+                                    its area; "once quantize|expand SCALE" answers with the
+                                    time of one warm call, so that pixel_bench can time its
+                                    own change and Pillow's in turn
 """
 import sys
 import time
@@ -68,7 +70,11 @@ def serve():
     palette = palette_image()
     pictures, quantized = {}, {}
     for line in sys.stdin:
-        what, scale, calls = line.split()
+        words = line.split()
+        if words[0] == "once":
+            what, scale, calls = words[1], words[2], 1
+        else:
+            what, scale, calls = words
         scale, calls = int(scale), int(calls)
         if scale not in pictures:
             pictures[scale] = tiled(stored, scale)

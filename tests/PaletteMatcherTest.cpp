@@ -270,7 +270,7 @@ TEST(PaletteMatcher, MatchGivesEveryPixelItsNearestEntryAndZeroPadding)
     TWorkerPool none(0), three(3);
     const TPaletteMatcher matcher(entries, three);
     std::mt19937 random(12);
-    for (const auto& [width, height] : {std::pair{37, 23}, std::pair{1021, 203}})
+    for (const auto& [width, height] : {std::pair{37, 23}, std::pair{1021, 263}})  // 1 band; 132, enough to wake the workers
         for (TWorkerPool* pool : {&none, &three}) {
             const TBitmap picture = Picture24(width, height, [&](int, int) { return static_cast<TColor>(random() & 0xFFFFFF); });
             TBitmap indexes(width, height, pf8bit);

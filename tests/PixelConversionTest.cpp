@@ -174,7 +174,7 @@ TEST(ExpandRows, EachKernelGivesEveryIndexItsColorAndStopsAtTheRowsEnd)
 TEST(ExpandToColors, GivesEveryPixelItsColorAndZeroPaddingWithAnyNumberOfWorkers)
 {
     const TPalette colors = RandomPalette(13);
-    const int width = 1021, height = 203;
+    const int width = 1021, height = 1030;  // 129 bands: enough to wake the workers even after a pause
     const std::size_t fromStride = 1024, toStride = 3 * width + 1;  // 3064 bytes: one of padding
     std::mt19937 random(14);
     std::vector<std::uint8_t> indexes(fromStride * height);

@@ -308,13 +308,13 @@ private:
 };
 
 // Bands of whole rows, each of about `pixelsPerBand` pixels, as the halftone change shares them
-// out: on the calling thread alone when there would be fewer than kBandsForWorkers bands.
+// out: on the calling thread alone when ShareOut says so.
 template <class RowsFn>
 void InBands(int width, int rows, long pixelsPerBand, TWorkerPool& pool, const RowsFn& convertRows)
 {
     const int rowsPerBand = static_cast<int>(std::clamp<long>(pixelsPerBand / std::max(width, 1), 1, std::max(rows, 1)));
     const int bands = (rows + rowsPerBand - 1) / rowsPerBand;
-    if (bands < kBandsForWorkers) {
+    if (!ShareOut(bands, pool)) {
         convertRows(0, rows);
         return;
     }

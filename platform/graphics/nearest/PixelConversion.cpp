@@ -13,8 +13,8 @@
 namespace {
 
 // Bands of whole rows, each of about `pixelsPerBand` pixels, and the calls that run them: on
-// the calling thread alone when there would be fewer than kBandsForWorkers bands. `pool()`
-// gives the pool, asked for only when the workers are to take a share.
+// the calling thread alone when there would be fewer than kBandsForWorkers bands, or when
+// ShareOut says so. `pool()` gives the pool, asked for only when there are enough bands.
 template <class PoolFn, class RowsFn>
 void InBands(int width, int rows, long pixelsPerBand, const PoolFn& pool, const RowsFn& convertRows)
 {
@@ -22,7 +22,7 @@ void InBands(int width, int rows, long pixelsPerBand, const PoolFn& pool, const 
         return;
     const int rowsPerBand = static_cast<int>(std::clamp<long>(pixelsPerBand / std::max(width, 1), 1, std::max(rows, 1)));
     const int bands = (rows + rowsPerBand - 1) / rowsPerBand;
-    if (bands < kBandsForWorkers) {
+    if (bands < kBandsForWorkers || !ShareOut(bands, pool())) {
         convertRows(0, rows);
         return;
     }
@@ -226,6 +226,14 @@ void ReadTablesThrough()
 
 std::vector<TRowKernel<TMatchRow>> MatchRowKernels() { return MatchKernels(); }
 std::vector<TRowKernel<TExpandRow>> ExpandRowKernels() { return ExpandKernels(); }
+
+bool ShareOut(int bands, TWorkerPool& pool)
+{
+    if (bands < kBandsForWorkers)
+        return false;
+    const bool awake = pool.AskedWithin(kWorkersStayAwake);
+    return bands >= kBandsForSleepingWorkers || awake;
+}
 
 TWorkerPool& ConversionPool()
 {

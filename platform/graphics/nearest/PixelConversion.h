@@ -6,6 +6,7 @@
 #include "Palette.h"
 #include "PixelView.h"
 
+#include <chrono>
 #include <cstdint>
 
 class TWorkerPool;
@@ -54,3 +55,17 @@ TWorkerPool& ConversionPool();
 inline constexpr long kMatchPixelsPerBand = 2048;
 inline constexpr long kExpandPixelsPerBand = 8192;
 inline constexpr int kBandsForWorkers = 16;
+
+// After a pause with no job (a user's pause before a click) the workers' processors have gone
+// to sleep, and waking them costs more than they give back on a picture of fewer than
+// kBandsForSleepingWorkers bands (measured on a shared virtual machine: the stored picture's
+// 44 bands, 5 ms after the job before, took 1.24 x as long with three workers as alone; 4 times
+// its area, 0.78 x): such a picture goes to the workers only when the pool was asked for a job
+// within kWorkersStayAwake, as in a run of changes one after another.
+inline constexpr int kBandsForSleepingWorkers = 128;
+inline constexpr std::chrono::microseconds kWorkersStayAwake{1000};
+
+// Whether a job of `bands` bands is shared out over `pool` (false: the calling thread alone),
+// by the rules above; counts as asking `pool` for a job when `bands` is at least
+// kBandsForWorkers.
+bool ShareOut(int bands, TWorkerPool& pool);

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -16,11 +16,17 @@
 class TWorkerPool {
 public:
     // `workers` threads besides the caller's; with 0, every part runs on the calling thread.
-    // Each worker first calls `start` (when given), then waits for jobs.
-    explicit TWorkerPool(int workers, void (*start)() = nullptr);
+    // Each worker first calls `start` (when given), then waits for jobs: after each job it
+    // watches for the next one for `spin` before it goes to sleep, since a job that follows
+    // soon then finds it awake.
+    explicit TWorkerPool(int workers, void (*start)() = nullptr, std::chrono::microseconds spin = kSpin);
     ~TWorkerPool();
     TWorkerPool(const TWorkerPool&) = delete;
     TWorkerPool& operator=(const TWorkerPool&) = delete;
+
+    // Long enough for the jobs of one change that come one right after another (the tables of
+    // a palette, then its match), short enough that an idle program costs nothing to speak of.
+    static constexpr std::chrono::microseconds kSpin{50};
 
     // One worker for each processor this process may run on (a `taskset` or a container's
     // limit counts) besides the caller's, at most `most`.
@@ -35,27 +41,39 @@ public:
     void Run(int parts, Part part, const void* context);
 
     // The same with any callable taking the part's index.
-    template <class F>
-    void Run(int parts, const F& part)
+    template <class F> void Run(int parts, const F& part)
     {
-        Run(parts, [](const void* f, int i) noexcept { (*static_cast<const F*>(f))(i); }, &part);
+        Run(
+            parts, [](const void* f, int i) noexcept { (*static_cast<const F*>(f))(i); }, &part);
     }
+
+    // Whether a job was asked for or ended within `window` before now, and now counts as
+    // asking: so a caller can tell a run of jobs (the workers awake) from one after a pause.
+    bool AskedWithin(std::chrono::microseconds window);
+
+    // How many times a worker has gone to sleep, over all workers; for the tests.
+    std::uint64_t Sleeps() const { return sleeps_.load(std::memory_order_relaxed); }
 
 private:
     void Work(void (*start)());
+    void WaitForChange(std::uint32_t seen);
     void TakeParts();
 
     std::vector<std::thread> threads_;
+    std::chrono::microseconds spin_;
     std::mutex jobs_;  // one job at a time
 
-    std::mutex mutex_;  // guards everything below but next_
-    std::condition_variable posted_;
-    std::uint64_t job_ = 0;  // counts the jobs posted
-    bool open_ = false;      // the current job still takes workers
-    bool stopping_ = false;
+    // The job's number times two, plus one while it still takes workers. Workers sleep on it
+    // (a futex), each woken by the one call that posts a job, none of them waiting for a lock.
+    std::atomic<std::uint32_t> state_{0};
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> sleeping_{0};  // workers asleep or about to be
+    std::atomic<std::uint64_t> sleeps_{0};
+    // The job, written before state_ opens it.
     int parts_ = 0;
     Part part_ = nullptr;
     const void* context_ = nullptr;
-    std::atomic<int> next_{0};    // the next part not yet taken
-    std::atomic<int> inside_{0};  // workers taking parts of the current job (joined under mutex_)
+    std::atomic<int> next_{0};                // the next part not yet taken
+    std::atomic<int> inside_{0};              // workers joining or taking parts
+    std::atomic<std::int64_t> lastAsked_{0};  // steady clock, ns: the last ask or job's end
 };
