@@ -52,13 +52,13 @@ TPixelReadout::~TPixelReadout()
 std::optional<QPoint> TPixelReadout::PixelAt(QPointF position) const
 {
     const TBitmap& bitmap = *image_.Picture()->Bitmap();
-    const QWidget& widget = *image_.Handle();
-    if (bitmap.Width() == 0 || bitmap.Height() == 0 || widget.width() <= 0 || widget.height() <= 0)
+    const TShownArea area = image_.ShownArea();
+    if (area.width <= 0 || area.height <= 0)
         return std::nullopt;
-    // The picture is drawn over the whole control; floor, not rounding, keeps the right and
-    // bottom halves of a pixel in that pixel.
-    const double x = std::floor(position.x() * bitmap.Width() / widget.width());
-    const double y = std::floor(position.y() * bitmap.Height() / widget.height());
+    // Floor, not rounding, keeps the right and bottom halves of a pixel in that pixel; outside
+    // the area the picture is drawn over, nothing is read.
+    const double x = std::floor((position.x() - area.left) * bitmap.Width() / area.width);
+    const double y = std::floor((position.y() - area.top) * bitmap.Height() / area.height);
     if (x < 0 || y < 0 || x >= bitmap.Width() || y >= bitmap.Height())
         return std::nullopt;
     return QPoint(static_cast<int>(x), static_cast<int>(y));
