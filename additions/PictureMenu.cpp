@@ -3,18 +3,26 @@
 #include "AboutBox.h"
 #include "MenuKeys.h"
 #include "PictureFiles.h"
+#include "PictureOpening.h"
 #include "TApplication.h"
 #include "TImage.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
 
-TPictureMenu::TPictureMenu(TImage& image) : image_(image)
+TPictureMenu::TPictureMenu(TImage& image, TPictureOpener* opener) : image_(image), opener_(opener)
 {
+    if (opener) {
+        openPicture_ = Action("開啟圖片…", "OpenPicture", &TPictureMenu::OpenPicture);
+        openPicture_->setShortcut(QKeySequence::Open);
+        openPicture_->setShortcutContext(Qt::WindowShortcut);
+        restore_ = Action("還原肖像", "RestorePortrait", &TPictureMenu::RestorePortrait);
+    }
     copy_ = Action("複製圖片", "CopyPicture", &TPictureMenu::Copy);
     save_ = Action("儲存圖片…", "SavePicture", &TPictureMenu::Save);
     save_->setShortcut(QKeySequence::Save);
@@ -23,10 +31,12 @@ TPictureMenu::TPictureMenu(TImage& image) : image_(image)
     about_ = Action("關於 pixel-paths…", "About", &TPictureMenu::About);
     image.Handle()->installEventFilter(this);
     window_ = std::make_unique<TWindowHook>(*image.Handle(), *this, [this](QWidget* from, QWidget* to) {
-        if (from)
-            from->removeAction(save_);
-        if (to)
-            to->addAction(save_);
+        for (QAction* action : {openPicture_, save_}) {
+            if (from && action)
+                from->removeAction(action);
+            if (to && action)
+                to->addAction(action);
+        }
     });
     image.OnContextPopup = [this](TObject*, int x, int y, bool fromKeyboard) { Popup({x, y}, fromKeyboard); };
 }
@@ -34,8 +44,11 @@ TPictureMenu::TPictureMenu(TImage& image) : image_(image)
 TPictureMenu::~TPictureMenu()
 {
     image_.OnContextPopup = nullptr;
-    if (window_->Window())
-        window_->Window()->removeAction(save_);
+    if (QWidget* window = window_->Window()) {
+        window->removeAction(save_);
+        if (openPicture_)
+            window->removeAction(openPicture_);
+    }
     window_.reset();
     delete open_;
 }
@@ -56,6 +69,11 @@ void TPictureMenu::Popup(QPoint global, bool fromKeyboard)
     menu->setObjectName("PictureMenu");
     menu->setAccessibleName(QString::fromUtf8("圖片選單"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (opener_) {
+        menu->addAction(openPicture_);
+        menu->addAction(restore_);
+        menu->addSeparator();
+    }
     menu->addAction(copy_);
     menu->addAction(save_);
     menu->addAction(palette_);
@@ -64,7 +82,7 @@ void TPictureMenu::Popup(QPoint global, bool fromKeyboard)
     open_ = menu;
     menu->popup(global);
     if (fromKeyboard)
-        menu->setActiveAction(copy_);
+        menu->setActiveAction(menu->actions().front());
 }
 
 bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
@@ -106,6 +124,16 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void TPictureMenu::OpenPicture()
+{
+    opener_->AskAndOpen();
+}
+
+void TPictureMenu::RestorePortrait()
+{
+    opener_->RestorePortrait();
+}
+
 void TPictureMenu::Copy()
 {
     CopyPicture(*image_.Picture()->Bitmap());
@@ -113,7 +141,10 @@ void TPictureMenu::Copy()
 
 void TPictureMenu::Save()
 {
-    SavePictureAs(image_.Handle()->window(), *image_.Picture()->Bitmap());
+    // A picture opened from a file is offered under its own name.
+    const QString stem = opener_ && !opener_->Path().empty() ? QFileInfo(opener_->Name()).completeBaseName()
+                                                             : QString::fromUtf8("肖像");
+    SavePictureAs(image_.Handle()->window(), *image_.Picture()->Bitmap(), stem);
 }
 
 void TPictureMenu::ExportPalette()

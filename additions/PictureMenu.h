@@ -12,14 +12,16 @@
 class QAction;
 class QWidget;
 class TImage;
+class TPictureOpener;
 
-// The menu of a picture: copy it, save it (Ctrl+S anywhere in its window), export its palette
-// as a GIMP palette, About. The right button opens it on the picture; the Menu key and
+// The menu of a picture: with an opener, open a picture (Ctrl+O anywhere in its window) and go
+// back to the stored portrait; copy it, save it (Ctrl+S anywhere in its window), export its
+// palette as a GIMP palette, About. The right button opens it on the picture; the Menu key and
 // Shift+F10 open it from anywhere in the window, unless the control with the focus has a
 // context menu of its own (the list's, the grid's).
 class TPictureMenu : public QObject {
 public:
-    explicit TPictureMenu(TImage& image);
+    explicit TPictureMenu(TImage& image, TPictureOpener* opener = nullptr);
     ~TPictureMenu() override;
 
     // Opens the menu at `global`, a point on the screen, its first item chosen when the keyboard
@@ -32,18 +34,23 @@ protected:
 
 private:
     QAction* Action(const char* text, const char* name, void (TPictureMenu::*run)());
+    void OpenPicture();
+    void RestorePortrait();
     void Copy();
     void Save();
     void ExportPalette();
     void About();
 
     TImage& image_;
+    TPictureOpener* opener_;
     QPointer<QMenu> open_;
+    QAction* openPicture_ = nullptr;
+    QAction* restore_ = nullptr;
     QAction* copy_;
     QAction* save_;
     QAction* palette_;
     QAction* about_;
     // The window's keys reach the picture through its window: the picture takes no focus, so as
-    // not to change the window's tab order. Made last: it moves save_'s shortcut to the window.
+    // not to change the window's tab order. Made last: it moves the shortcuts to the window.
     std::unique_ptr<TWindowHook> window_;
 };
