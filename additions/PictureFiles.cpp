@@ -125,7 +125,6 @@ std::optional<std::string> AskPictureToOpen(QWidget* parent)
     dialog.setObjectName("OpenDialog");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    // The dialog's filter matches names in any case: PHOTO.JPG shows beside photo.jpg.
     dialog.setNameFilters({QString::fromUtf8("圖片 (%1)").arg(ReadablePicturePatterns().join(' ')),
                            QString::fromUtf8("所有檔案 (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
