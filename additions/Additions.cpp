@@ -1,11 +1,13 @@
 #include "Additions.h"
 
 #include "Announcer.h"
+#include "BusyCursor.h"
 #include "ClickCost.h"
 #include "ClickNews.h"
 #include "GridMenu.h"
 #include "Inspector.h"
 #include "PictureMenu.h"
+#include "PictureOpening.h"
 #include "PixelReadout.h"
 #include "PopupFocus.h"
 #include "TButton.h"
@@ -40,15 +42,19 @@ public:
     std::vector<TImage*> images;
     std::vector<std::unique_ptr<TPixelReadout>> readouts;
     std::vector<std::unique_ptr<TInspector>> inspectors;
+    std::vector<std::unique_ptr<TPictureOpener>> openers;
     std::vector<std::unique_ptr<TPictureMenu>> pictureMenus;
     std::vector<std::unique_ptr<TGridMenu>> gridMenus;
     std::vector<std::unique_ptr<TClickCostWatch>> costs;
+    // After the costs, so that they go first and hand each button back its cost watch; the news
+    // wrap the busy cursor in turn.
+    std::vector<std::unique_ptr<TBusyClicks>> busyClicks;
     std::vector<std::unique_ptr<TClickNews>> news;
 };
 
 }  // namespace
 
-void AttachAdditions(TForm& form)
+void AttachAdditions(TForm& form, const std::string& pictureFile)
 {
     LeaveMessageWaitsOut();
     auto additions = std::make_unique<TAdditions>(*form.Handle());
@@ -76,11 +82,15 @@ void AttachAdditions(TForm& form)
                 readout->PointerRest({x, y}, {screenX, screenY});
             };
             image->OnPointerLeave = [readout](TObject*) { readout->PointerLeft(); };
-            additions->pictureMenus.push_back(std::make_unique<TPictureMenu>(*image, [inspector] { inspector->Open(); }));
+            auto* opener = additions->openers.emplace_back(std::make_unique<TPictureOpener>(*image)).get();
+            additions->pictureMenus.push_back(
+                std::make_unique<TPictureMenu>(*image, opener, [inspector] { inspector->Open(); }));
         } else if (auto* grid = dynamic_cast<TColorGrid*>(control.get())) {
             additions->gridMenus.push_back(std::make_unique<TGridMenu>(*grid));
         } else if (auto* button = dynamic_cast<TButton*>(control.get())) {
             additions->costs.push_back(std::make_unique<TClickCostWatch>(*button));
+            // Around the cost's meter, so that the cursor's change is not counted in the click.
+            additions->busyClicks.push_back(std::make_unique<TBusyClicks>(*button));
             buttons.push_back(button);
         } else if (auto* memo = dynamic_cast<TMemo*>(control.get())) {
             list = list ? list : memo;
@@ -90,5 +100,7 @@ void AttachAdditions(TForm& form)
     if (picture)
         for (TButton* button : buttons)
             additions->news.push_back(std::make_unique<TClickNews>(*button, additions->announcer, *picture, list));
+    if (!pictureFile.empty() && !additions->openers.empty())
+        additions->openers.front()->OpenWhenShown(pictureFile);
     form.Attach(std::move(additions));
 }

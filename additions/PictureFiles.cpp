@@ -1,18 +1,17 @@
 #include "PictureFiles.h"
 
-#include "BmpWriter.h"
-#include "Exceptions.h"
 #include "FileWriting.h"
 #include "PaletteFile.h"
+#include "PictureFile.h"
 #include "QtPicture.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 #include <QStandardPaths>
 
@@ -32,18 +31,24 @@ QString& LastFolder()
     return folder;
 }
 
-// Asks for a file to save to with the desktop's standard dialog, offering `filters` ("PNG 圖檔
-// (*.png)"), each with the suffix added to a name without one. Nothing when the user cancels.
-std::optional<TSaveChoice> AskSavePath(QWidget* parent, const QString& title, const QStringList& filters,
-                                       const QStringList& suffixes, const QString& name)
+// Where a file dialog starts: the folder of the last file opened or saved, else the pictures
+// folder, else home.
+QString StartFolder()
 {
     QString folder = LastFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
+    return folder;
+}
 
-    QFileDialog dialog(parent, title, folder);
+// Asks for a file to save to with the desktop's standard dialog, offering `filters` ("PNG 圖檔
+// (*.png)"), each with the suffix added to a name without one. Nothing when the user cancels.
+std::optional<TSaveChoice> AskSavePath(QWidget* parent, const QString& title, const QStringList& filters,
+                                       const QStringList& suffixes, const QString& name)
+{
+    QFileDialog dialog(parent, title, StartFolder());
     dialog.setObjectName("SaveDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -63,42 +68,18 @@ std::optional<TSaveChoice> AskSavePath(QWidget* parent, const QString& title, co
 // A path as the file system spells it.
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// The bytes of `bitmap` as a PNG file, from `image`, its ToQImage.
-QByteArray PngOf(const TBitmap& bitmap, const QImage& image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        throw EInvalidGraphicOperation("A picture of " + std::to_string(bitmap.Width()) + " x " +
-                                       std::to_string(bitmap.Height()) + " pixels cannot be written as a PNG");
-    return png;
-}
-
 }  // namespace
-
-std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap)
-{
-    const QByteArray png = PngOf(bitmap, ToQImage(bitmap));
-    return {png.begin(), png.end()};
-}
-
-void SavePicture(const TBitmap& bitmap, const std::string& path, TPictureFileType type)
-{
-    WriteFileReplacing(path, type == TPictureFileType::Png ? EncodePng(bitmap) : WriteBmp(bitmap));
-}
 
 void CopyPicture(const TBitmap& bitmap)
 {
-    const QImage image = ToQImage(bitmap);
-    const QByteArray png = PngOf(bitmap, image);
+    const std::vector<std::uint8_t> png = EncodePng(bitmap);
     auto* data = new QMimeData;
-    data->setData("image/png", png);
-    data->setImageData(image);
+    data->setData("image/png", QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
+    data->setImageData(ToQImage(bitmap));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-void SavePictureAs(QWidget* parent, const TBitmap& bitmap)
+void SavePictureAs(QWidget* parent, const TBitmap& bitmap, const QString& stem)
 {
     const bool indexed = bitmap.PixelFormat() == pf8bit;
     const QStringList filters = {
@@ -106,7 +87,7 @@ void SavePictureAs(QWidget* parent, const TBitmap& bitmap)
         QString::fromUtf8(indexed ? "PNG 圖檔，8 位元索引色，附 256 色調色盤 (*.png)" : "PNG 圖檔，24 位元 RGB (*.png)"),
     };
     const std::optional<TSaveChoice> choice =
-        AskSavePath(parent, QString::fromUtf8("儲存圖片"), filters, {"bmp", "png"}, QString::fromUtf8("肖像.bmp"));
+        AskSavePath(parent, QString::fromUtf8("儲存圖片"), filters, {"bmp", "png"}, stem + ".bmp");
     if (!choice)
         return;
     const QString suffix = QFileInfo(choice->path).suffix().toLower();
@@ -127,4 +108,28 @@ void ExportPaletteAs(QWidget* parent, std::span<const TPaletteEntry> entries, st
     const std::string text = GimpPalette(entries, label);
     WriteFileReplacing(NativePath(choice->path),
                        {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+QStringList ReadablePicturePatterns()
+{
+    QStringList patterns;
+    for (const QByteArray& suffix : QImageReader::supportedImageFormats())
+        patterns << "*." + QString::fromLatin1(suffix).toLower();
+    patterns.removeDuplicates();
+    return patterns;
+}
+
+std::optional<std::string> AskPictureToOpen(QWidget* parent)
+{
+    QFileDialog dialog(parent, QString::fromUtf8("開啟圖片"), StartFolder());
+    dialog.setObjectName("OpenDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QString::fromUtf8("圖片 (%1)").arg(ReadablePicturePatterns().join(' ')),
+                           QString::fromUtf8("所有檔案 (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = dialog.selectedFiles().front();
+    LastFolder() = QFileInfo(path).absolutePath();
+    return NativePath(path);
 }

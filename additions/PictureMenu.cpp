@@ -3,19 +3,27 @@
 #include "AboutBox.h"
 #include "MenuKeys.h"
 #include "PictureFiles.h"
+#include "PictureOpening.h"
 #include "TApplication.h"
 #include "TImage.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
 
-TPictureMenu::TPictureMenu(TImage& image, std::function<void()> openInspector)
-    : image_(image), openInspector_(std::move(openInspector))
+TPictureMenu::TPictureMenu(TImage& image, TPictureOpener* opener, std::function<void()> openInspector)
+    : image_(image), opener_(opener), openInspector_(std::move(openInspector))
 {
+    if (opener) {
+        openPicture_ = Action("開啟圖片…", "OpenPicture", &TPictureMenu::OpenPicture);
+        openPicture_->setShortcut(QKeySequence::Open);
+        openPicture_->setShortcutContext(Qt::WindowShortcut);
+        restore_ = Action("還原肖像", "RestorePortrait", &TPictureMenu::RestorePortrait);
+    }
     copy_ = Action("複製圖片", "CopyPicture", &TPictureMenu::Copy);
     save_ = Action("儲存圖片…", "SavePicture", &TPictureMenu::Save);
     save_->setShortcut(QKeySequence::Save);
@@ -33,6 +41,11 @@ TPictureMenu::TPictureMenu(TImage& image, std::function<void()> openInspector)
     menu_ = new QMenu(image.Handle());
     menu_->setObjectName("PictureMenu");
     menu_->setAccessibleName(QString::fromUtf8("圖片選單"));
+    if (opener_) {
+        menu_->addAction(openPicture_);
+        menu_->addAction(restore_);
+        menu_->addSeparator();
+    }
     menu_->addAction(copy_);
     menu_->addAction(save_);
     menu_->addAction(palette_);
@@ -42,7 +55,7 @@ TPictureMenu::TPictureMenu(TImage& image, std::function<void()> openInspector)
     menu_->addAction(about_);
     image.Handle()->installEventFilter(this);
     window_ = std::make_unique<TWindowHook>(*image.Handle(), *this, [this](QWidget* from, QWidget* to) {
-        for (QAction* action : {save_, inspector_}) {
+        for (QAction* action : {openPicture_, save_, inspector_}) {
             if (from && action)
                 from->removeAction(action);
             if (to && action)
@@ -55,10 +68,10 @@ TPictureMenu::TPictureMenu(TImage& image, std::function<void()> openInspector)
 TPictureMenu::~TPictureMenu()
 {
     image_.OnContextPopup = nullptr;
-    if (window_->Window()) {
-        window_->Window()->removeAction(save_);
-        if (inspector_)
-            window_->Window()->removeAction(inspector_);
+    if (QWidget* window = window_->Window()) {
+        for (QAction* action : {openPicture_, save_, inspector_})
+            if (action)
+                window->removeAction(action);
     }
     window_.reset();
     delete menu_.data();
@@ -77,7 +90,7 @@ void TPictureMenu::Popup(QPoint global, bool fromKeyboard)
 {
     menu_->popup(global);
     if (fromKeyboard)
-        menu_->setActiveAction(copy_);
+        menu_->setActiveAction(menu_->actions().front());
 }
 
 bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
@@ -119,6 +132,16 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void TPictureMenu::OpenPicture()
+{
+    opener_->AskAndOpen();
+}
+
+void TPictureMenu::RestorePortrait()
+{
+    opener_->RestorePortrait();
+}
+
 void TPictureMenu::Copy()
 {
     CopyPicture(*image_.Picture()->Bitmap());
@@ -126,7 +149,10 @@ void TPictureMenu::Copy()
 
 void TPictureMenu::Save()
 {
-    SavePictureAs(image_.Handle()->window(), *image_.Picture()->Bitmap());
+    // A picture opened from a file is offered under its own name.
+    const QString stem = opener_ && !opener_->Path().empty() ? QFileInfo(opener_->Name()).completeBaseName()
+                                                             : QString::fromUtf8("肖像");
+    SavePictureAs(image_.Handle()->window(), *image_.Picture()->Bitmap(), stem);
 }
 
 void TPictureMenu::ExportPalette()

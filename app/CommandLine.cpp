@@ -4,18 +4,20 @@
 #include "Version.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: pixel-paths [Qt option]...\n"
+    "Usage: pixel-paths [Qt option]... [[--] FILE]\n"
     "       pixel-paths --help | --version\n"
     "       pixel-paths remap [-p PALETTE] [-f png|bmp] [-j N] [--force] [-q] [--stats]\n"
     "                         (-o OUTPUT INPUT | -d DIR INPUT...)\n"
     "\n"
     "Opens one window that sets a per-pixel canvas call and scan lines side by side and shows\n"
-    "exactly what happens to colours between 24-bit true colour and an 8-bit palette.\n"
+    "exactly what happens to colours between 24-bit true colour and an 8-bit palette, on its\n"
+    "stored portrait or on the picture in FILE (PNG, JPEG, BMP, GIF, WebP, TIFF, ...).\n"
     "\n"
     "  -h, --help     print this text and exit\n"
     "      --version  print the version and exit\n"
@@ -51,14 +53,27 @@ int Refuse(const char* what, std::string_view argument)
     return 2;
 }
 
-}  // namespace
-
-std::optional<int> AnswerCommandLine(int argc, char** argv)
+// Reads the arguments in order: answers --help and --version, passes over Qt's options, and
+// takes one FILE, whose index goes to `file` (0 for none); "--" makes the next argument the FILE
+// whatever it looks like. The first argument that decides gives the exit status.
+std::optional<int> Scan(int argc, char** argv, int* file)
 {
+    *file = 0;
     if (argc > 1 && std::string_view(argv[1]) == "remap")
         return RunRemap(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        const bool fileNext = argument == "--";
+        if (fileNext && ++i == argc)
+            break;
+        if (fileNext || !argument.starts_with('-')) {
+            if (*file != 0)
+                return Refuse("unexpected argument", argv[i]);
+            *file = i;
+            if (fileNext && i + 1 < argc)
+                return Refuse("unexpected argument", argv[i + 1]);
+            continue;
+        }
         if (argument == "--help" || argument == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -80,7 +95,30 @@ std::optional<int> AnswerCommandLine(int argc, char** argv)
             joined = joined || option.starts_with(prefix);
         if (joined)
             continue;
-        return Refuse(argument.starts_with('-') ? "unknown option" : "unexpected argument", argument);
+        return Refuse("unknown option", argument);
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> AnswerCommandLine(int argc, char** argv)
+{
+    int file = 0;
+    return Scan(argc, argv, &file);
+}
+
+std::optional<std::string> TakeFileArgument(int& argc, char** argv)
+{
+    int file = 0;
+    if (Scan(argc, argv, &file) || file == 0)
+        return std::nullopt;
+    std::string path = argv[file];
+    // The "--" before it goes too: Qt would take it for an argument of its own to leave.
+    const int first = file > 1 && std::string_view(argv[file - 1]) == "--" ? file - 1 : file;
+    const int removed = file - first + 1;
+    for (int i = first; i + removed <= argc; ++i)
+        argv[i] = argv[i + removed];
+    argc -= removed;
+    return path;
 }

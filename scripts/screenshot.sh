@@ -6,12 +6,20 @@
 #   menu (the picture's context menu); cost (a fill at 8 bits run, the pointer on its button);
 #   inspector (the inspector opened with Ctrl+I beside the window, the pointer on the picture);
 #   inspector-fill, inspector-listing (the inspector alone after the 8-bit fill or the listing)
+#   photo (the window with a photograph opened: Debian's python-matplotlib-data has it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 output=${1:-docs/window.png}
 scale=${2:-1}
 what=${3:-window}
-case $what in window | readout | menu | cost | inspector | inspector-fill | inspector-listing) ;; *) echo "unknown screenshot '$what'" >&2; exit 2 ;; esac
+case $what in window | readout | menu | cost | photo | inspector | inspector-fill | inspector-listing) ;; *) echo "unknown screenshot '$what'" >&2; exit 2 ;; esac
+# A photograph in the public domain (a US Navy portrait of Grace Hopper), 512 x 600 pixels.
+photo=/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg
+opened=()
+if [[ $what == photo ]]; then
+    [[ -r $photo ]] || { echo "$photo is missing: install Debian's python-matplotlib-data" >&2; exit 1; }
+    opened=("$photo")
+fi
 # Each tool with the Debian package that has it (all of them in scripts/setup.sh --tests).
 for needed in Xvfb:xvfb openbox:openbox xdotool:xdotool xprop:x11-utils xwininfo:x11-utils \
     import:imagemagick compare:imagemagick convert:imagemagick; do
@@ -62,13 +70,17 @@ openbox >/dev/null 2>&1 &
 started+=($!)
 poll "the window manager" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 # Qt's file dialog is never opened here, but the program gets a configuration folder of its own.
-XDG_CONFIG_HOME=$work QT_SCALE_FACTOR=$scale "$program" >/dev/null 2>&1 &
+XDG_CONFIG_HOME=$work QT_SCALE_FACTOR=$scale "$program" "${opened[@]}" >/dev/null 2>&1 &
 started+=($!)
 poll "the window" bash -c 'xdotool search --onlyvisible --name "^測試$" | grep -q .'
 window=$(xdotool search --onlyvisible --name '^測試$' | head -1)
 settled -frame -window "$window"
 mkdir -p "$(dirname "$output")"
-if [[ $what == window ]]; then
+if [[ $what == photo ]]; then  # opened once the window shows: the screen changes again
+    sleep 1
+    settled -frame -window "$window"
+fi
+if [[ $what == window || $what == photo ]]; then
     import -frame -window "$window" "$output"
     echo "wrote $output"
     exit 0

@@ -33,7 +33,8 @@ TEST_F(Desktop, EveryControlHasAnAccessibleName)
 {
     for (TButton* button : {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button4, Form1->Button5})
         EXPECT_EQ(NameOf(button->Handle()).toStdString(), button->Caption());
-    EXPECT_EQ(NameOf(Form1->Image1->Handle()).toStdString(), "肖像圖片");
+    // The picture's says which picture it shows and its size.
+    EXPECT_EQ(NameOf(Form1->Image1->Handle()).toStdString(), "肖像圖片，257 × 306 像素");
     EXPECT_EQ(NameOf(Form1->Memo1->Handle()).toStdString(), "色盤清單");
     EXPECT_EQ(NameOf(Form1->ColorGrid1->Handle()).toStdString(), "顏色格");
     EXPECT_EQ(NameOf(Form1->Handle()).toStdString(), "測試");

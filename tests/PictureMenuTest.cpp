@@ -131,17 +131,18 @@ TEST_F(Menus, TheRightButtonOnThePictureOpensItsMenuWithItsItemsNamedForScreenRe
     QMenu* menu = OpenPopup();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName(), "PictureMenu");
-    const std::vector<std::string> texts = {"複製圖片", "儲存圖片…", "匯出 8 位元調色盤（GIMP 調色盤）…", "檢視器",
-                                            "—", "關於 pixel-paths…"};
+    const std::vector<std::string> texts = {"開啟圖片…", "還原肖像", "—", "複製圖片", "儲存圖片…",
+                                            "匯出 8 位元調色盤（GIMP 調色盤）…", "檢視器", "—", "關於 pixel-paths…"};
     EXPECT_EQ(Texts(*menu), texts);
-    EXPECT_EQ(menu->actions()[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(menu->actions()[4]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
 
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "圖片選單");
-    ASSERT_EQ(accessible->childCount(), 6);
-    for (int i = 0; i < 6; ++i) {
-        if (i != 4) {
+    ASSERT_EQ(accessible->childCount(), 9);
+    for (int i = 0; i < 9; ++i) {
+        if (texts[i] != "—") {
             EXPECT_EQ(accessible->child(i)->text(QAccessible::Name).toStdString(), texts[i]) << i;
         }
     }
@@ -210,16 +211,18 @@ void CloseBoxWhenUp(QString* title, QStringList* texts = nullptr, QString* licen
 
 TEST_F(Menus, EveryItemIsReachableFromTheKeyboard)
 {
-    // From the first item: Down moves on (over the separator), Enter chooses.
-    for (int downs = 0; downs < 5; ++downs) {
+    // From the first item: Down moves on (over the separators), Enter chooses.
+    for (int downs = 0; downs < 7; ++downs) {
         SCOPED_TRACE(downs);
         QApplication::clipboard()->clear();
         SeenDialog seen;
         QString title;
-        if (downs == 1 || downs == 2)
+        if (downs == 0 || downs == 3 || downs == 4)
             AnswerSaveDialog("", "", -1, &seen);  // cancelled
-        if (downs == 4)
+        if (downs == 6)
             CloseBoxWhenUp(&title);
+        if (downs == 1)
+            Form1->Button3->Click();  // for the portrait to come back from
         Form1->Button1->Handle()->setFocus();
         QTest::keyClick(Form1->Button1->Handle(), Qt::Key_Menu);
         QMenu* menu = OpenPopup();
@@ -229,13 +232,17 @@ TEST_F(Menus, EveryItemIsReachableFromTheKeyboard)
         QTest::keyClick(menu, Qt::Key_Return);
         EXPECT_EQ(OpenPopup(), nullptr);
         const QMimeData* clipboard = QApplication::clipboard()->mimeData();
-        EXPECT_EQ(clipboard && clipboard->hasFormat("image/png"), downs == 0);
-        EXPECT_EQ(seen.opened, downs == 1 || downs == 2);
-        EXPECT_EQ(seen.title, downs == 1 ? "儲存圖片" : downs == 2 ? "匯出 8 位元調色盤" : "");
-        EXPECT_EQ(title.toStdString(), downs == 4 ? "關於 pixel-paths" : "");
+        EXPECT_EQ(clipboard && clipboard->hasFormat("image/png"), downs == 2);
+        EXPECT_EQ(seen.opened, downs == 0 || downs == 3 || downs == 4);
+        EXPECT_EQ(seen.saving, downs == 3 || downs == 4);
+        EXPECT_EQ(seen.title, downs == 0 ? "開啟圖片" : downs == 3 ? "儲存圖片" : downs == 4 ? "匯出 8 位元調色盤" : "");
+        EXPECT_EQ(title.toStdString(), downs == 6 ? "關於 pixel-paths" : "");
         QWidget* inspector = Form1->Handle()->findChild<QWidget*>("Inspector");
-        EXPECT_EQ(inspector && inspector->isVisible(), downs == 3);
+        EXPECT_EQ(inspector && inspector->isVisible(), downs == 5);
         delete inspector;
+        if (downs == 1) {
+            EXPECT_EQ(StorageOf(Picture()), StorageOf(StoredPicture()));  // 還原肖像
+        }
     }
     EXPECT_TRUE(Names().empty());  // cancelled dialogs write nothing
 }

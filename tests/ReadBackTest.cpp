@@ -4,6 +4,7 @@
 #include "FileWriting.h"
 #include "FormFixture.h"
 #include "PaletteFile.h"
+#include "PictureFile.h"
 #include "PictureFiles.h"
 #include "PixelHelpers.h"
 #include "ScratchFolder.h"

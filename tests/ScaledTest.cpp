@@ -280,3 +280,36 @@ TEST_F(Scaled, TheLoupeDrawsTruePixelsWithHardEdges)
 }
 
 }  // namespace
+
+namespace {
+
+// A picture smaller than its place shows enlarged by a whole factor, centred: 3 x 2 pixels as
+// blocks of 85 units from (1, 68) in the picture's place. On any screen pixel of a block, its
+// first and last ones too, the read-out names that picture pixel; on the border, nothing.
+TEST_F(Scaled, OnAnEnlargedPictureThePointerReadsThePixelOfItsBlock)
+{
+    QApplication::setActiveWindow(Form1->Handle());
+    Form1->Image1->Picture()->Assign(Picture24(3, 2, [](int x, int y) { return RGB(60 * x + 10, 100 * y + 20, 7); }));
+    const TBitmap& picture = *Form1->Image1->Picture()->Bitmap();
+    QWidget* image = Form1->Image1->Handle();
+    for (auto [x, y] : {std::pair{0, 0}, {2, 1}, {1, 0}}) {
+        const auto [left, right] = std::pair{ScreenPixelsIn(kPictureAt + 1 + 85 * x).first,
+                                             ScreenPixelsIn(kPictureAt + 1 + 85 * x + 84).second};
+        const auto [top, bottom] = std::pair{ScreenPixelsIn(kPictureAt + 68 + 85 * y).first,
+                                             ScreenPixelsIn(kPictureAt + 68 + 85 * y + 84).second};
+        for (auto [px, py] : {std::pair{left, top}, {right, bottom}, {left, bottom}}) {
+            SCOPED_TRACE(testing::Message() << x << "," << y << " at screen pixel " << px << "," << py);
+            PointAtScreenPixel(px, py);
+            EXPECT_EQ(AccessibleDescription(image), PixelReadout(picture, x, y));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+            EXPECT_EQ(ShownToolTip(), PixelReadout(picture, x, y));
+        }
+    }
+    // Just left of the first block and just above it: the border.
+    PointAtScreenPixel(ScreenPixelsIn(kPictureAt + 1).first - 1, ScreenPixelsIn(kPictureAt + 100).first);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) << "shows " << ShownToolTip();
+    PointAtScreenPixel(ScreenPixelsIn(kPictureAt + 100).first, ScreenPixelsIn(kPictureAt + 68).first - 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) << "shows " << ShownToolTip();
+}
+
+}  // namespace

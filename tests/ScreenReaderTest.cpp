@@ -106,13 +106,13 @@ TEST_F(ScreenReader, EveryOpeningOfThePicturesMenuFocusesItsFirstItemInTheMenuTh
         const Told& item = focus.back();
         EXPECT_TRUE(item.valid);  // an item still tied to an earlier, deleted menu is not
         EXPECT_EQ(item.role, QAccessible::MenuItem);
-        EXPECT_EQ(item.name, "複製圖片");
+        EXPECT_EQ(item.name, "開啟圖片…");
         EXPECT_EQ(item.parentObject, menu);
         // Down reaches the next item, in the same menu.
         told().clear();
         QTest::keyClick(menu, Qt::Key_Down);
         ASSERT_FALSE(OfType(QAccessible::Focus).empty());
-        EXPECT_EQ(OfType(QAccessible::Focus).back().name, "儲存圖片…");
+        EXPECT_EQ(OfType(QAccessible::Focus).back().name, "還原肖像");
         EXPECT_EQ(OfType(QAccessible::Focus).back().parentObject, menu);
         QTest::keyClick(menu, Qt::Key_Escape);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

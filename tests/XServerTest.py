@@ -122,18 +122,19 @@ class Display:
         self.children.append(child)
         return child
 
-    def start_program(self, unread_errors=False):
+    def start_program(self, unread_errors=False, arguments=()):
         """The program, in a working directory of its own, its standard error kept apart; or, with
         unread_errors, a pipe whose reading end is closed before the program starts."""
+        command = [PROGRAM, *arguments]
         if unread_errors:
             read, write = os.pipe()
             os.close(read)
-            program = self.start([PROGRAM], env=self.env, cwd=self.home.name, preexec_fn=may_dump_core, stderr=write)
+            program = self.start(command, env=self.env, cwd=self.home.name, preexec_fn=may_dump_core, stderr=write)
             os.close(write)
             program.errors = None
             return program
         errors = tempfile.TemporaryFile()
-        program = self.start([PROGRAM], env=self.env, cwd=self.home.name, preexec_fn=may_dump_core, stderr=errors)
+        program = self.start(command, env=self.env, cwd=self.home.name, preexec_fn=may_dump_core, stderr=errors)
         program.errors = errors
         return program
 
@@ -364,6 +365,53 @@ def drive(display):
     expect("exit code after Alt+F4", window.close(), 0)
 
 
+def write_bmp(path, pixels):
+    """A 24-bit BMP of `pixels`, rows of (r, g, b) top row first."""
+    height, width = len(pixels), len(pixels[0])
+    stride = (3 * width + 3) // 4 * 4
+    rows = b"".join(bytes(c for (r, g, b) in row for c in (b, g, r)).ljust(stride, b"\0") for row in reversed(pixels))
+    header = b"BM" + (54 + len(rows)).to_bytes(4, "little") + bytes(4) + (54).to_bytes(4, "little")
+    info = (40).to_bytes(4, "little") + width.to_bytes(4, "little") + height.to_bytes(4, "little") + \
+        (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + bytes(24)
+    with open(path, "wb") as out:
+        out.write(header + info + rows)
+
+
+def opens_the_file_named(display):
+    """pixel-paths FILE shows FILE's picture whole in the picture's place: 3 x 2 pixels enlarged
+    85 times, centred; the probe reads its (0,0)."""
+    pixels = [[(200, 10, 30), (0, 90, 250), (40, 40, 40)], [(250, 250, 0), (10, 200, 100), (120, 0, 160)]]
+    path = os.path.join(display.home.name, "three by two.bmp")
+    write_bmp(path, pixels)
+    program = display.start_program(arguments=[path])
+    window = Window(display, program)
+    # Block (x, y) spans 85 units from (1 + 85x, 68 + 85y); its middle and its corners.
+    points = [(x, y, 1 + 85 * x + dx, 68 + 85 * y + dy) for y in range(2) for x in range(3) for dx in (0, 42, 84)
+              for dy in (0, 42, 84)]
+    window.wait_for_picture("the file's picture, enlarged and centred",
+                            lambda p: all(p[sy][sx] == pixels[y][x] for x, y, sx, sy in points))
+    print("ok: the window shows the file named on the command line, whole and centred")
+    expect("24-bit probe on it", window.probe(1, "Return"), "(0,0)的R=200 G=10 B=30")
+    expect("exit code after Alt+F4", window.close(), 0)
+
+
+def refuses_a_bad_file_named(display):
+    """pixel-paths BADFILE opens the window with the stored portrait and says why in a box."""
+    path = os.path.join(display.home.name, "not there.png")
+    program = display.start_program(arguments=[path])
+    window = Window(display, program)
+    box = poll("the message box", lambda: display.windows(BOX_CAPTION))[0]
+    window.expect_centred(box)
+    display.run("xdotool", "windowactivate", "--sync", box)
+    expect("the box's text", display.clipboard_after("ctrl+c"), f"無法開啟「{path}」：檔案不存在")
+    display.run("xdotool", "key", "Return")
+    poll("the message box to close", lambda: not display.windows(BOX_CAPTION))
+    stored = stored_picture()
+    window.wait_for_picture("the stored picture on screen", lambda p: p == stored)
+    print("ok: the window keeps the stored picture")
+    expect("exit code after Alt+F4", window.close(), 0)
+
+
 def errors_of(program):
     program.errors.seek(0)
     return program.errors.read().decode(errors="replace")
@@ -512,6 +560,8 @@ def type_through_the_input_method(display):
 
 
 CASES = [("every button, then Alt+F4", {}, drive)]
+CASES += [("a FILE on the command line", {}, opens_the_file_named),
+          ("a FILE that cannot be read on the command line", {}, refuses_a_bad_file_named)]
 CASES += [(f"{how}, {state}", {}, lose_display(how, state))
           for how in ("the X server killed", "xkill on the window")
           for state in ("idle", "a message box open", "listings running")]

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program's command line: --help and --version answer without a display, Qt's own options
-# reach Qt, and anything else is refused with status 2, with or without a display.
+# reach Qt, one FILE is taken, and anything else is refused with status 2, with or without a
+# display.
 # Usage: command_line_test.sh <program> <version>
 set -uo pipefail
 program=$1
@@ -49,13 +50,19 @@ Try 'pixel-paths --help' for more information."
 }
 refused unknownOption "unknown option" --frobnicate
 refused unknownShortOption "unknown option" -z
-refused argument "unexpected argument" picture.bmp
+refused secondFile "unexpected argument" one.bmp two.bmp
+refused fileAfterDashes "unexpected argument" -- one.bmp two.bmp
 refused afterQtOptions "unknown option" -style Fusion --reverse --bogus
-refused qtOptionsValueTakenFirst "unexpected argument" -qwindowtitle --help picture.bmp
+refused qtOptionsValueTakenFirst "unexpected argument" -qwindowtitle --help one.bmp two.bmp
 refused missingValue "option needs a value:" -display
 # Qt's options work: the window comes up on the platform asked for and stays until closed, in
 # each of the forms Qt takes.
 run qtPlatformOption 124 -platform offscreen
 run qtDoubleDashOption 124 --platform offscreen
 run qtJoinedAndPlainOptions 124 -platform offscreen -style=Fusion -reverse -qwindowtitle "a title"
+# One FILE, before or after Qt's options or after "--", and whatever it holds: a file that cannot
+# be read is said so in a box over the window, which stays up.
+run file 124 -platform offscreen "$work/missing.png"
+run fileFirst 124 "$work/missing.png" -platform offscreen
+run fileAfterDashes 124 -platform offscreen -- "-missing.png"
 exit $failed

@@ -15,7 +15,11 @@ fail() { echo "$*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/pixel-paths"
 desktop-file-validate "$prefix/share/applications/$app.desktop"
-grep -qx 'Exec=pixel-paths' "$prefix/share/applications/$app.desktop"
+grep -qx 'Exec=pixel-paths %f' "$prefix/share/applications/$app.desktop"
+# "Open with" offers the program for the pictures it reads.
+for type in image/png image/jpeg image/bmp image/gif image/webp image/tiff; do
+    grep -qE "^MimeType=(.*;)?$type;" "$prefix/share/applications/$app.desktop" || fail "the desktop entry does not take $type"
+done
 grep -qx "Icon=$app" "$prefix/share/applications/$app.desktop"
 
 metainfo=$prefix/share/metainfo/$app.metainfo.xml
@@ -38,7 +42,7 @@ done
 
 # The manual: installed where man finds it, with the version, and free of formatting warnings.
 page=$prefix/share/man/man1/pixel-paths.1.gz
-zcat "$page" | grep -q "\"$version\"" || fail "the manual does not name $version"
+grep -q "\"$version\"" <<<"$(zcat "$page")" || fail "the manual does not name $version"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
 [[ -z $warnings ]] || fail "the manual formats with warnings: $warnings"
 

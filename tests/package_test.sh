@@ -42,10 +42,12 @@ done
 if [[ $type != Debug ]]; then
     dpkg-deb -x "$deb" "$work/root"
     program=$work/root/usr/bin/pixel-paths
-    readelf -h "$program" | grep -q 'Type: *DYN' || fail "the program is not position-independent"
-    readelf -l "$program" | grep -q GNU_RELRO || fail "the program has no RELRO segment"
-    readelf -d "$program" | grep -q 'BIND_NOW' || fail "the program's relocations are not bound at start"
-    nm -D "$program" | grep -q __stack_chk_fail || fail "the program has no stack protector"
+    # Each text whole in a here-string: grep -q stops at its first match, and under pipefail the
+    # SIGPIPE of a writer still writing would fail the check.
+    grep -q 'Type: *DYN' <<<"$(readelf -h "$program")" || fail "the program is not position-independent"
+    grep -q GNU_RELRO <<<"$(readelf -l "$program")" || fail "the program has no RELRO segment"
+    grep -q 'BIND_NOW' <<<"$(readelf -d "$program")" || fail "the program's relocations are not bound at start"
+    grep -q __stack_chk_fail <<<"$(nm -D "$program")" || fail "the program has no stack protector"
     grep -q -- '-D_FORTIFY_SOURCE=2' "$build/compile_commands.json" || fail "the build does not fortify calls"
 fi
 

@@ -16,6 +16,15 @@ namespace {
 // Only entries 0 to H - 2 are set: the bottom row is never reached.
 using TRowTable = std::vector<std::span<std::uint8_t>>;
 
+// The top row through the table; on a picture one row high the top row is the bottom one, which
+// the table never holds, so its scan line is asked for here.
+std::span<std::uint8_t> TopRow(TBitmap& bitmap, const TRowTable& rows, int bytesPerPixel)
+{
+    if (bitmap.Height() > 1)
+        return rows[0];
+    return {bitmap.ScanLine(0), static_cast<std::size_t>(bytesPerPixel) * static_cast<std::size_t>(bitmap.Width())};
+}
+
 }  // namespace
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner)
@@ -68,7 +77,7 @@ void ProbeOrigin24()
     TRowTable rows(H);
     for (int y = 0; y < H - 1; ++y)
         rows[y] = {bitmap->ScanLine(y), 3 * static_cast<std::size_t>(W)};
-    const std::span<std::uint8_t> top = rows[0];
+    const std::span<std::uint8_t> top = TopRow(*bitmap, rows, 3);
     ShowMessage(Format("(0,0)的R=%d G=%d B=%d", top[2], top[1], top[0]));
 }
 
@@ -81,7 +90,7 @@ void ProbeOrigin8()
     TRowTable rows(H);
     for (int y = 0; y < H - 1; ++y)
         rows[y] = {bitmap->ScanLine(y), static_cast<std::size_t>(W)};
-    ShowMessage(Format("(0,0)的8bitCOLOR=%d ", rows[0][0]));
+    ShowMessage(Format("(0,0)的8bitCOLOR=%d ", TopRow(*bitmap, rows, 1)[0]));
 }
 
 void TForm1::Button1Click(TObject* /*Sender*/)

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace {
 
@@ -130,7 +133,17 @@ void ShowMessage(const std::string& text)
     // The caption is the application's name, the executable's file name unless it was set.
     QPointer<MessageBox> box = new MessageBox(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
                                               QString::fromStdString(text));
-    const auto wait = [&box] { box->exec(); };
+    const auto wait = [&box] {
+        // The pointer over the box is the plain one even while the program is busy around it.
+        std::vector<QCursor> busy;
+        while (const QCursor* cursor = QApplication::overrideCursor()) {
+            busy.push_back(*cursor);
+            QApplication::restoreOverrideCursor();
+        }
+        box->exec();
+        for (auto cursor = busy.rbegin(); cursor != busy.rend(); ++cursor)
+            QApplication::setOverrideCursor(*cursor);
+    };
     if (WaitHook())
         WaitHook()(wait);
     else

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QHelpEvent>
+#include <QRect>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,19 +17,21 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 namespace {
 
-// Draws the last picture it was given, scaled to its bounds.
+// Draws the last picture it was given over the area it was given.
 class ImageWidget : public QWidget {
 public:
     explicit ImageWidget(TImage& image) : image_(image) {}
 
-    void Show(QImage picture)
+    void Show(QImage picture, QRect area)
     {
         picture_ = std::move(picture);
+        area_ = area;
         update();
     }
 
@@ -38,7 +41,7 @@ protected:
         QPainter painter(this);
         // No smoothing: where the screen scales, each picture pixel stays a hard-edged block.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(rect(), picture_);
+        painter.drawImage(area_, picture_);
     }
 
     void contextMenuEvent(QContextMenuEvent* event) override
@@ -55,6 +58,7 @@ protected:
 private:
     TImage& image_;
     QImage picture_;
+    QRect area_;
 };
 
 ImageWidget* Widget(const TImage& image) { return static_cast<ImageWidget*>(image.Handle()); }
@@ -154,17 +158,17 @@ private:
         return event.scenePosition() - QPointF(widget->mapTo(widget->window(), QPoint(0, 0)));
     }
 
-    // The picture pixel shown at `position` in the widget's units; none outside the picture.
+    // The picture pixel shown at `position` in the widget's units; none outside the area the
+    // picture is drawn over.
     std::optional<QPoint> PixelAt(QPointF position) const
     {
         const TBitmap& bitmap = *image_.Picture()->Bitmap();
-        const QWidget& widget = *image_.Handle();
-        if (bitmap.Width() == 0 || bitmap.Height() == 0 || widget.width() <= 0 || widget.height() <= 0)
+        const TShownArea area = image_.ShownArea();
+        if (area.width <= 0 || area.height <= 0)
             return std::nullopt;
-        // The picture is drawn over the whole control; floor, not rounding, keeps the right and
-        // bottom halves of a pixel in that pixel.
-        const double x = std::floor(position.x() * bitmap.Width() / widget.width());
-        const double y = std::floor(position.y() * bitmap.Height() / widget.height());
+        // Floor, not rounding, keeps the right and bottom halves of a pixel in that pixel.
+        const double x = std::floor((position.x() - area.left) * bitmap.Width() / area.width);
+        const double y = std::floor((position.y() - area.top) * bitmap.Height() / area.height);
         if (x < 0 || y < 0 || x >= bitmap.Width() || y >= bitmap.Height())
             return std::nullopt;
         return QPoint(static_cast<int>(x), static_cast<int>(y));
@@ -205,17 +209,61 @@ void TImage::SetAutoSize(bool on)
 void TImage::ConstrainSize(int& width, int& height) const
 {
     const TBitmap& bitmap = *picture_.Bitmap();
-    if (autoSize_ && bitmap.Width() > 0 && bitmap.Height() > 0) {
+    if (autoSize_ && fit_ == TImageFit::Stretch && bitmap.Width() > 0 && bitmap.Height() > 0) {
         width = bitmap.Width();
         height = bitmap.Height();
     }
 }
 
+void TImage::SetFit(TImageFit fit)
+{
+    fit_ = fit;
+    PictureChanged();  // stretched again, AutoSize applies again
+}
+
+TShownArea TImage::ShownArea() const
+{
+    const TBitmap& bitmap = *picture_.Bitmap();
+    const int W = bitmap.Width(), H = bitmap.Height();
+    if (W <= 0 || H <= 0 || Width() <= 0 || Height() <= 0)
+        return {};
+    if (fit_ == TImageFit::Stretch)
+        return {0, 0, Width(), Height()};
+    int width, height;
+    if (W <= Width() && H <= Height()) {
+        const int factor = std::min(Width() / W, Height() / H);
+        width = W * factor;
+        height = H * factor;
+    } else {
+        const double scale = std::min(static_cast<double>(Width()) / W, static_cast<double>(Height()) / H);
+        width = std::clamp(static_cast<int>(std::lround(W * scale)), 1, Width());
+        height = std::clamp(static_cast<int>(std::lround(H * scale)), 1, Height());
+    }
+    return {(Width() - width) / 2, (Height() - height) / 2, width, height};
+}
+
+void TImage::UpdateShownPicture()
+{
+    const TBitmap& bitmap = *picture_.Bitmap();
+    const TShownArea area = ShownArea();
+    const bool reduced = fit_ == TImageFit::Whole && area.width > 0 &&
+                         (area.width < bitmap.Width() || area.height < bitmap.Height());
+    Widget(*this)->Show(reduced ? ToQImageAveraged(bitmap, area.width, area.height) : ToQImage(bitmap),
+                        QRect(area.left, area.top, area.width, area.height));
+}
+
 void TImage::ShowPictureOnScreen()
 {
-    Widget(*this)->Show(ToQImage(*picture_.Bitmap()));
+    UpdateShownPicture();
     if (OnPictureChange)
         OnPictureChange(this);
+}
+
+void TImage::ApplyBounds()
+{
+    TControl::ApplyBounds();
+    if (fit_ == TImageFit::Whole)
+        UpdateShownPicture();
 }
 
 void TImage::PictureChanged()
