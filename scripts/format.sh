@@ -17,6 +17,7 @@ if ! $check; then
     printf '%s\0' "${files[@]}" | xargs -0 -P 8 -n 16 clang-format-14 -i
     exit 0
 fi
+# shellcheck disable=SC2016  # $1 is the inner shell's: each file name, expanded there
 mapfile -t differing < <(printf '%s\0' "${files[@]}" | xargs -0 -P 8 -I{} \
     sh -c 'clang-format-14 --dry-run -Werror "$1" 2>/dev/null || echo "${1#./}"' sh {} | sort)
 ((${#differing[@]} == 0)) && exit 0

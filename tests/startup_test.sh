@@ -81,6 +81,7 @@ check "a window larger than the screen at the scale asked" 124 \
 # still 1: the pipe is opened for writing while this shell holds its only reading end, which
 # then closes.
 mkfifo "$work/fifo"
+# shellcheck disable=SC2094  # one pipe opened twice on purpose: read-write to open it, then write only
 exec 3<>"$work/fifo" 4>"$work/fifo" 3<&-
 status=0
 (cd "$work/cwd" && ulimit -c unlimited &&
