@@ -236,6 +236,10 @@ TInspectorWindow::TInspectorWindow(QWidget* mainWindow, TImage& image, const TCo
         const TBitmap& picture = *image_.Picture()->Bitmap();
         return QSize(picture.Width(), picture.Height());
     };
+    frame_->shownArea = [this] {
+        const TShownArea area = image_.ShownArea();
+        return QRect(area.left, area.top, area.width, area.height);
+    };
 
     loupe_->setFocus();
     ShowConversion();

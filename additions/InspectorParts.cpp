@@ -510,12 +510,15 @@ void TCursorFrame::SetCursor(QPoint cursor)
 QRectF TCursorFrame::FrameRect() const
 {
     const QSize size = pictureSize ? pictureSize() : QSize();
-    if (size.isEmpty())
+    const QRect area = shownArea ? shownArea() : rect();
+    if (size.isEmpty() || area.isEmpty())
         return {};
-    const double sx = static_cast<double>(width()) / size.width();
-    const double sy = static_cast<double>(height()) / size.height();
+    // A picture shown whole may be enlarged or reduced and sit centred with a margin: the pixel's
+    // block is where the shown area puts it, not a share of the whole widget.
+    const double sx = static_cast<double>(area.width()) / size.width();
+    const double sy = static_cast<double>(area.height()) / size.height();
     // The unit just outside the pixel's block all round.
-    return QRectF(cursor_.x() * sx - 1, cursor_.y() * sy - 1, sx + 2, sy + 2);
+    return QRectF(area.left() + cursor_.x() * sx - 1, area.top() + cursor_.y() * sy - 1, sx + 2, sy + 2);
 }
 
 QColor TCursorFrame::FrameColor() const

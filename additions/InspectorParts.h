@@ -160,6 +160,9 @@ public:
     // The picture it marks, and the cursor's pixel.
     std::function<std::optional<QRgb>(int x, int y)> sample;
     std::function<QSize()> pictureSize;
+    // Where the picture is drawn in the picture widget: all of it when stretched, a centred part
+    // when shown whole.
+    std::function<QRect()> shownArea;
     void SetCursor(QPoint cursor);
     // The frame's rectangle in the picture widget's units.
     QRectF FrameRect() const;

@@ -3,12 +3,15 @@
 // plain computation.
 #include "Inspector.h"
 
+#include "BmpWriter.h"
 #include "ConversionWatch.h"
 #include "FormFixture.h"
 #include "InspectorParts.h"
 #include "PixelHelpers.h"
 #include "PixelReadout.h"
 #include "Pointing.h"
+#include "SaveDialog.h"
+#include "ScratchFolder.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -23,11 +26,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <numeric>
 #include <set>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int W = 257;
 constexpr int H = 306;
@@ -74,6 +81,31 @@ protected:
         FormTest::SetUp();
         QApplication::setActiveWindow(Form1->Handle());
     }
+    void TearDown() override
+    {
+        ForgetModalAnswers();
+        FormTest::TearDown();
+    }
+
+    // `picture` written as a BMP in the scratch folder and opened as the user does: Ctrl+O, the
+    // file typed into the open dialog.
+    void OpenAsTheUserDoes(const TBitmap& picture, const std::string& name)
+    {
+        const fs::path path = folder_ / name;
+        {
+            const std::vector<std::uint8_t> bytes = WriteBmp(picture);
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        AnswerSaveDialog(QString::fromStdString(folder_.Path().string()), QString::fromStdString(name));
+        QApplication::setActiveWindow(Form1->Handle());
+        Form1->Button1->Handle()->setFocus();
+        QTest::keyClick(Form1->Button1->Handle(), Qt::Key_O, Qt::ControlModifier);
+        ASSERT_EQ(StorageOf(*Form1->Image1->Picture()->Bitmap()), StorageOf(picture)) << name << " did not open";
+        QApplication::setActiveWindow(Form1->Handle());  // as the window manager does after a dialog
+    }
+
+    ScratchFolder folder_{"pixel-paths-inspector"};
 
     TInspectorWindow* Open()
     {
@@ -300,6 +332,61 @@ TEST_F(Inspector, ThePointerOverThePictureMovesTheCursorWhichThePictureShowsWith
     EXPECT_EQ(shot.pixel(9, 9), ToQRgb(Picture().PixelColor(9, 9)));
 }
 
+// An opened picture is shown whole, centred in the control: the frame marks the cursor's pixel
+// where it is shown, enlarged by a whole factor or reduced, not where it would be stretched.
+TEST_F(Inspector, TheFrameMarksTheCursorsPixelWhereAnOpenedPictureShowsIt)
+{
+    const auto colour = [](int x, int y) { return RGB((x * 53) & 255, (y * 71) & 255, ((x + y) * 29) & 255); };
+    struct Case {
+        int width, height;
+        QPoint cursor;
+        // The pixel's block in the control, worked out by hand from its 257 x 306 bounds.
+        QRectF block;
+    };
+    const Case cases[] = {
+        // Enlarged 85 times (257 / 3), 255 x 170 centred at (1, 68).
+        {3, 2, {2, 1}, QRectF(1 + 2 * 85, 68 + 85, 85, 85)},
+        {3, 2, {0, 0}, QRectF(1, 68, 85, 85)},
+        // Reduced to 257 / 600 of its size: 257 x 171 centred at (0, 67).
+        {600, 400, {300, 200}, QRectF(300 * 257.0 / 600, 67 + 200 * 171.0 / 400, 257.0 / 600, 171.0 / 400)},
+        {600, 400, {599, 399}, QRectF(599 * 257.0 / 600, 67 + 399 * 171.0 / 400, 257.0 / 600, 171.0 / 400)},
+        // Taller than wide and reduced: 153 x 306 centred at (52, 0).
+        {200, 400, {100, 0}, QRectF(52 + 100 * 153.0 / 200, 0, 153.0 / 200, 306.0 / 400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.cursor.x() << ","
+                                        << c.cursor.y());
+        OpenWindow();
+        QApplication::setActiveWindow(Form1->Handle());
+        OpenAsTheUserDoes(Picture24(c.width, c.height, colour), "frame.bmp");
+        TInspectorWindow* window = Open();
+        ASSERT_NE(window, nullptr);
+        window->SetCursor(c.cursor);
+        ASSERT_EQ(window->Cursor(), c.cursor);
+        const QRectF frame = window->CursorFrame()->FrameRect();
+        const QRectF outside = c.block.adjusted(-1, -1, 1, 1);
+        EXPECT_NEAR(frame.left(), outside.left(), 1e-9);
+        EXPECT_NEAR(frame.top(), outside.top(), 1e-9);
+        EXPECT_NEAR(frame.width(), outside.width(), 1e-9);
+        EXPECT_NEAR(frame.height(), outside.height(), 1e-9);
+
+        // Drawn: enlarged, the unit round the block is the frame and the block's inside is the
+        // pixel's own colour.
+        if (c.width == 3) {
+            const QImage shot = Form1->Image1->Handle()->grab().toImage();
+            const QColor drawn = window->CursorFrame()->FrameColor();
+            const QPoint corner = outside.topLeft().toPoint();
+            EXPECT_EQ(shot.pixel(corner), drawn.rgb());
+            EXPECT_EQ(shot.pixel(outside.bottomRight().toPoint() - QPoint(1, 1)), drawn.rgb());
+            EXPECT_EQ(shot.pixel(c.block.center().toPoint()), ToQRgb(colour(c.cursor.x(), c.cursor.y())));
+        }
+        // The pointer over the block's middle puts the cursor on that pixel again.
+        window->SetCursor({0, 0});
+        MoveOver(Form1->Image1->Handle(), c.block.center());
+        EXPECT_EQ(window->Cursor(), c.cursor);
+    }
+}
+
 // The figures worked out the plain way, from the pictures before and after as the test makes them.
 struct Plain {
     long long changed = 0;
@@ -481,6 +568,76 @@ TEST_F(Inspector, TheFiguresAndTheHistogramAreExactAfterEachKindOfConversion)
                                       OneDecimal(p.largest) + " 轉換前 " + Hex(from) + " 轉換後 " + Hex(to));
         EXPECT_EQ(window->Loupe()->grab().toImage().pixel(window->Loupe()->CellOf(p.at.x(), p.at.y()).center()),
                   HeatColor(p.largest).rgb());
+    }
+}
+
+// A picture opened as the user does and converted by a button: the figures, the loupe and the
+// line are the opened picture's, worked out the plain way.
+TEST_F(Inspector, TheFiguresAndTheLoupeFollowAnOpenedPictureConvertedByAButton)
+{
+    const TBitmap opened =
+        Picture24(19, 11, [](int x, int y) { return TColor((x * 0x9E3779 + y * 0x3C6EF3 + 0x1234) & 0xFFFFFF); });
+    TBitmap filled = opened;
+    for (int y = 0; y + 1 < opened.Height(); ++y)  // the fill paints every row but the bottom
+        for (int x = 0; x < opened.Width(); ++x)
+            filled.Canvas().SetPixel(x, y, RGB(0, 0, 255));
+    struct Case {
+        const char* name;
+        TButton* (*button)();
+        const TBitmap* before;
+    };
+    const Case cases[] = {
+        {"the 8-bit probe", [] { return Form1->Button4; }, &opened},
+        {"the 8-bit fill", [] { return Form1->Button3; }, &filled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWindow();
+        QApplication::setActiveWindow(Form1->Handle());
+        OpenAsTheUserDoes(opened, "small.bmp");
+        TInspectorWindow* window = Open();
+        ASSERT_NE(window, nullptr);
+        window->SetCursor({500, 500});  // beyond the opened picture: kept inside it
+        EXPECT_EQ(window->Cursor(), QPoint(18, 10));
+        c.button()->Click();
+        QCoreApplication::processEvents();
+
+        // After: each pixel the palette entry nearest its colour.
+        TBitmap after(c.before->Width(), c.before->Height(), pf8bit);
+        for (int y = 0; y < after.Height(); ++y)
+            for (int x = 0; x < after.Width(); ++x)
+                after.Pixels().Row(y)[x] = static_cast<std::uint8_t>(NearestHalftone(c.before->PixelColor(x, y)));
+        ASSERT_EQ(StorageOf(*Form1->Image1->Picture()->Bitmap()), StorageOf(after));
+        const Plain p = Compute(*c.before, after);
+        const auto& last = window->Watch().Last();
+        ASSERT_TRUE(last);
+        EXPECT_EQ(StorageOf(last->before), StorageOf(*c.before));
+        const TConversionFigures& f = last->Figures();
+        EXPECT_EQ(f.changed, p.changed);
+        EXPECT_EQ(f.colorsBefore, static_cast<int>(p.colorsBefore));
+        EXPECT_EQ(f.colorsAfter, static_cast<int>(p.colorsAfter));
+        EXPECT_NEAR(f.meanError, p.mean, 1e-9);
+        EXPECT_NEAR(f.largestError, p.largest, 1e-9);
+        EXPECT_EQ(QPoint(f.largestX, f.largestY), p.at);
+        EXPECT_EQ(Text(window, "Changed"), "改變顏色的像素：" + std::to_string(p.changed) + "／" +
+                                               std::to_string(c.before->Width() * c.before->Height()));
+        EXPECT_EQ(Text(window, "ColorsBefore"), "轉換前的顏色數：" + std::to_string(p.colorsBefore));
+        char mean[32];
+        std::snprintf(mean, sizeof mean, "%.3f", p.mean);
+        EXPECT_EQ(Text(window, "MeanError"), std::string("平均誤差：") + mean);
+
+        // The loupe and the line at the opened picture's corner, before and after.
+        const QPoint corner(18, 10);
+        window->SetCursor(corner);
+        const int index = after.Pixels().Row(corner.y())[corner.x()];
+        EXPECT_EQ(Text(window, "Line"), Probe8(corner.x(), corner.y(), index));
+        EXPECT_EQ(window->Loupe()->grab().toImage().pixel(window->Loupe()->CellOf(corner.x(), corner.y()).center()),
+                  ToQRgb(Halftone(index)));
+        window->SetView(TLoupeView::Before);
+        const TColor from = c.before->PixelColor(corner.x(), corner.y());
+        EXPECT_EQ(window->Line(), Probe24(corner.x(), corner.y(), from) + " " + Hex(from));
+        EXPECT_EQ(window->Loupe()->grab().toImage().pixel(window->Loupe()->CellOf(corner.x(), corner.y()).center()),
+                  ToQRgb(from));
     }
 }
 

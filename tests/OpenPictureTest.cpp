@@ -496,3 +496,48 @@ TEST_F(Opening, TheFileNamedAtStartOpensOnceTheWindowShows)
 }
 
 }  // namespace
+
+// Saving an opened picture through the dialog, as the user does: the dialog starts in the folder
+// the picture came from and offers its name, so pressing Save there replaces the file that is
+// there, after the dialog's question; another name is written without one. Either way the file
+// holds the picture at its own size and format.
+TEST_F(Opening, SavingAnOpenedPictureThroughTheDialogWritesItAtItsOwnSize)
+{
+    const fs::path path = MakePicture("dots.bmp", 5, 3);
+    OpenThroughDialog(path);
+    ASSERT_EQ(Picture().Width(), 5);
+    Click(Form1->Button4);  // to 8 bits
+    ASSERT_EQ(Picture().PixelFormat(), pf8bit);
+    const QString folder = QString::fromStdString(folder_.Path().string());
+
+    // Save pressed on what the dialog offers.
+    SeenDialog seen;
+    bool asked = false;
+    AnswerSaveDialog(folder, "dots.bmp", -1, &seen);
+    AnswerReplaceQuestion(&asked);
+    PressInWindow(Qt::Key_S);
+    EXPECT_TRUE(seen.saving);
+    EXPECT_EQ(seen.offeredName, "dots.bmp");
+    EXPECT_TRUE(asked);
+    const std::vector<std::uint8_t> bmp = ReadFile(path);
+    EXPECT_EQ(bmp, WriteBmp(Picture()));
+    const QImage replaced = QImage::fromData(bmp.data(), static_cast<int>(bmp.size()), "BMP");
+    EXPECT_EQ(replaced.size(), QSize(5, 3));
+    EXPECT_EQ(replaced.format(), QImage::Format_Indexed8);
+    ForgetModalAnswers();
+
+    // A new name, as a PNG: no question.
+    asked = false;
+    AnswerSaveDialog(folder, "dots-8.png", 1);
+    AnswerReplaceQuestion(&asked);
+    PressInWindow(Qt::Key_S);
+    ForgetModalAnswers();
+    EXPECT_FALSE(asked);
+    const std::vector<std::uint8_t> png = ReadFile(folder_ / "dots-8.png");
+    const QImage image = QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG");
+    ASSERT_EQ(image.size(), QSize(5, 3));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(image.pixel(x, y), ToQRgb(Halftone(Picture().Pixels().Row(y)[x]))) << x << "," << y;
+    EXPECT_EQ(Messages().size(), 1u);  // the probe's: no refusal
+}

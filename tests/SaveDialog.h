@@ -81,6 +81,23 @@ inline void AnswerSaveDialog(const QString& folder, const QString& name, int fil
             return;
         }
         field->setText(folder + '/' + name);
+        // Accepting may bring up a box of its own (the question before a file is replaced, a
+        // refusal) inside this call: one nobody answers fails the test and is closed, with the
+        // dialog, instead of waiting for ever.
+        auto* watch = new QTimer(qApp);
+        watch->setObjectName("ModalAnswer");
+        watch->setSingleShot(true);
+        QObject::connect(watch, &QTimer::timeout, [watch] {
+            watch->deleteLater();
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            ADD_FAILURE() << "a box nobody answers came up over the save dialog: " << box->text().toStdString();
+            box->reject();
+            if (auto* still = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                QTimer::singleShot(0, still, &QDialog::reject);
+        });
+        watch->start(5000);
         QMetaObject::invokeMethod(&dialog, "accept");  // as its Save button does
     });
 }
