@@ -1,5 +1,6 @@
 // pixel_bench: the pixel paths at three sizes beside their peers (Qt's, Pillow's, a memcpy, plain
-// stores), the five clicks, the start-up and the peak memory, then the performance targets.
+// stores), the five clicks, the start-up and the peak memory, the window on a 24-megapixel
+// photograph made at the first run (bench/make_photo.py), then the performance targets.
 // Every timed figure is the median of --rounds=N (at least 7) interleaved rounds: each round
 // runs every benchmark once, asks Pillow once, times each target's pair of jobs in turn and
 // starts each probe (the start-up windows three times each, interleaved).
