@@ -1,6 +1,8 @@
 // The five clicks on the real form, offscreen: each handler's own work, the repaints it asks
 // for or causes, and for the listing its 256 lines. The message box is recorded, not shown.
 #include "Bench.h"
+#include "Paired.h"
+#include "PictureReader.h"
 #include "seams/TMessageRecorder.h"
 #include "Unit1.h"
 
@@ -8,7 +10,10 @@
 #include <QPlainTextEdit>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,3 +54,39 @@ BENCHMARK(BM_Click4_Probe8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Click5_Listing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The fill click at 8 bits and the listing click on a photograph, per pixel, against the same
+// clicks on the stored portrait, per pixel: each job puts its picture in the image (not timed),
+// then times the click and its repaint.
+namespace {
+
+TJob PhotoClick(const TBitmap& picture, TButton* TForm1::*button)
+{
+    return [&picture, button] {
+        TMessageRecorder messages;
+        Form1->Image1->Picture()->Assign(TBitmap(picture));
+        static_cast<QPlainTextEdit*>(Form1->Memo1->Handle())->clear();
+        QApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        (Form1->*button)->Click();
+        QApplication::processEvents();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return seconds / (static_cast<double>(picture.Width()) * picture.Height());
+    };
+}
+
+}  // namespace
+
+std::vector<TPairedTarget> PhotoClickTargets(const std::string& photo, int pairs)
+{
+    static const TBitmap picture = ReadPicture(photo);
+    const std::string size = std::to_string(picture.Width()) + " x " + std::to_string(picture.Height());
+    std::vector<TPairedTarget> targets;
+    targets.push_back({"fill at 8 click, per pixel: photograph " + size + " / stored",
+                       PhotoClick(picture, &TForm1::Button3), PhotoClick(StoredPicture(), &TForm1::Button3), pairs,
+                       TStatistic::Median, true, 1.5});
+    targets.push_back({"listing click, per pixel: photograph " + size + " / stored",
+                       PhotoClick(picture, &TForm1::Button5), PhotoClick(StoredPicture(), &TForm1::Button5), pairs,
+                       TStatistic::Median, true, 1.5});
+    return targets;
+}

@@ -1,5 +1,6 @@
 // pixel_bench: the pixel paths at three sizes beside their peers (Qt's, Pillow's, a memcpy, plain
-// stores), the five clicks, the start-up and the peak memory, then the performance targets.
+// stores), the five clicks, the start-up and the peak memory, the window on a 24-megapixel
+// photograph made at the first run (bench/make_photo.py), then the performance targets.
 // Every timed figure is the median of --rounds=N (at least 7) interleaved rounds: each round
 // runs every benchmark once, asks Pillow once, times each target's pair of jobs in turn and
 // starts each probe (the start-up windows three times each, interleaved).
@@ -46,6 +47,7 @@
 extern char** environ;
 
 std::vector<TPairedTarget> PairedTargets(TPeerProcess& pillow, bool smoke);
+std::vector<TPairedTarget> PhotoClickTargets(const std::string& photo, int pairs);
 
 const TBitmap& ScaledPicture(int scale)
 {
@@ -225,32 +227,62 @@ std::map<std::string, double> Values(const std::string& output)
 
 std::filesystem::path Here() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
+constexpr const char* kOpenTarget = "open a photograph to first paint / a minimal Qt viewer";
+constexpr const char* kPhotoMemoryTarget = "peak memory, photograph open / (3x its 24 bits + program at start)";
+
+// The photograph the window is timed on, made once beside the binary by bench/make_photo.py:
+// 6000 x 4000 (24 megapixels), or 600 x 400 in a smoke run. Empty when it cannot be made.
+std::string MakePhotograph(bool smoke, int& width, int& height)
+{
+    width = smoke ? 600 : 6000;
+    height = smoke ? 400 : 4000;
+    const std::filesystem::path photo =
+        Here() / ("photograph-" + std::to_string(width) + "x" + std::to_string(height) + ".jpg");
+    if (std::filesystem::exists(photo))
+        return photo.string();
+    const std::string script = (std::filesystem::path(PIXEL_PATHS_SOURCE_DIR) / "bench" / "make_photo.py").string();
+    const Child made =
+        RunChild({"/usr/bin/python3", script, photo.string(), std::to_string(width), std::to_string(height)});
+    std::printf("photograph %s from %s", photo.c_str(), made.output.c_str());
+    return made.ran ? photo.string() : std::string();
+}
+
 // Starts of each probe, one after the other: the start-up to the first painted window, the peak
 // memory and what else it reports. The start-ups vary most from start to start, so a round
 // starts each window `starts` times. False when one did not start or paint.
-bool ProbeRound(Figures& figures, int starts)
+// With a photograph, each start of the form is followed by one of the program opening it and
+// one of the minimal viewer; `photoBytes` is its size at 24 bits.
+bool ProbeRound(Figures& figures, int starts, const std::string& photo, double photoBytes)
 {
     const std::string probe = (Here() / "startup_probe").string();
     bool all = true;
     std::vector<const char*> modes;
-    for (int i = 0; i < starts; ++i)
+    for (int i = 0; i < starts; ++i) {
         modes.insert(modes.end(), {"bare", "qt", "form"});
+        if (!photo.empty())
+            modes.insert(modes.end(), {"viewer", "open"});
+    }
     modes.push_back("first");
-    std::vector<double> formStarts, qtStarts;
+    std::vector<double> formStarts, qtStarts, openStarts, viewerStarts, formPeaks, openPeaks;
     for (const char* mode : modes) {
-        const Child child = RunChild({probe, mode});
+        const std::string m = mode;
+        const Child child =
+            m == "open" || m == "viewer" ? RunChild({probe, mode, photo}) : RunChild({probe, mode});
         if (!child.ran || child.output.rfind("painted\n", 0) != 0) {
             std::fprintf(stderr, "startup_probe %s did not start and paint\n", mode);
             all = false;
             continue;
         }
-        const std::string m = mode;
         if (m != "first")
             figures.Add("startup/" + m, child.secondsToFirstLine);
         if (m == "form" || m == "qt")
             (m == "form" ? formStarts : qtStarts).push_back(child.secondsToFirstLine);
+        if (m == "open" || m == "viewer")
+            (m == "open" ? openStarts : viewerStarts).push_back(child.secondsToFirstLine);
         const std::string probe = "probe/" + m + "/";
         const std::map<std::string, double> values = Values(child.output);
+        if ((m == "form" || m == "open") && values.count("painted_peak_kb"))
+            (m == "form" ? formPeaks : openPeaks).push_back(values.at("painted_peak_kb"));
         for (const auto& [key, value] : values)
             figures.Add(probe + key, value);
         // The first conversion and a later one come from the same process, one after the other.
@@ -262,6 +294,11 @@ bool ProbeRound(Figures& figures, int starts)
     if (!formStarts.empty() && !qtStarts.empty())
         figures.Add("ratio/start-up: the program / the same window in plain Qt",
                     Quantile(formStarts, 0.5) / Quantile(qtStarts, 0.5));
+    if (!openStarts.empty() && !viewerStarts.empty())
+        figures.Add("ratio/" + std::string(kOpenTarget), Quantile(openStarts, 0.5) / Quantile(viewerStarts, 0.5));
+    if (!openPeaks.empty() && !formPeaks.empty())
+        figures.Add("ratio/" + std::string(kPhotoMemoryTarget),
+                    Quantile(openPeaks, 0.5) / (Quantile(formPeaks, 0.5) + 3 * photoBytes / 1024));
     return all;
 }
 
@@ -426,13 +463,22 @@ int main(int argc, char** argv)
     bool probesRan = true;
     const std::filesystem::path script = std::filesystem::path(PIXEL_PATHS_SOURCE_DIR) / "bench" / "pillow_quantize.py";
     TPeerProcess pillow({"/usr/bin/python3", script.string(), "--serve"});
-    const std::vector<TPairedTarget> targets = PairedTargets(pillow, smoke);
+    std::vector<TPairedTarget> targets = PairedTargets(pillow, smoke);
+    int photoWidth = 0, photoHeight = 0;
+    const std::string photo = MakePhotograph(smoke, photoWidth, photoHeight);
+    const double photoBytes = 3.0 * photoWidth * photoHeight;
+    if (photo.empty()) {
+        std::printf("the photograph targets are not run: no photograph (Pillow and scripts/setup.sh --bench)\n");
+    } else {
+        for (TPairedTarget& target : PhotoClickTargets(photo, smoke ? 1 : 3))
+            targets.push_back(std::move(target));
+    }
     for (int round = 0; round < rounds; ++round) {
         std::printf("\nRound %d of %d (load %s)\n", round + 1, rounds, LoadAverage().c_str());
         benchmark::RunSpecifiedBenchmarks(&recorder);
         PillowRound(figures, pillow, smoke);
         PairedRound(figures, targets);
-        probesRan = ProbeRound(figures, smoke ? 1 : 3) && probesRan;
+        probesRan = ProbeRound(figures, smoke ? 1 : 3, photo, photoBytes) && probesRan;
     }
     Form1 = nullptr;
     form.reset();
@@ -499,11 +545,15 @@ int main(int argc, char** argv)
     t.Time("start to first painted window: bare Qt window (floor)", "startup/bare");
     t.Time("start to first painted window: the same window in plain Qt", "startup/qt");
     t.Time("start to first painted window: the program", "startup/form");
+    t.Time("start to the photograph painted: minimal Qt viewer", "startup/viewer");
+    t.Time("start to the photograph painted: the program opening it", "startup/open");
     for (const auto& [what, name] : std::vector<std::pair<const char*, std::string>>{
              {"peak memory, bare Qt window", "probe/bare/peak_kb"},
              {"peak memory, the same window in plain Qt", "probe/qt/peak_kb"},
              {"peak memory, the program at its first paint", "probe/form/painted_peak_kb"},
-             {"peak memory, the program after its five clicks", "probe/form/clicked_peak_kb"}})
+             {"peak memory, the program after its five clicks", "probe/form/clicked_peak_kb"},
+             {"peak memory, minimal Qt viewer with the photograph", "probe/viewer/peak_kb"},
+             {"peak memory, the program with the photograph painted", "probe/open/painted_peak_kb"}})
         std::printf("  %-62s %9.0f KB  (%.0f - %.0f)\n", what, figures.Median(name), figures.Min(name),
                     figures.Max(name));
     std::printf("  %-62s %9.2f ms  (median; %.2f - %.2f)\n",
@@ -528,6 +578,11 @@ int main(int argc, char** argv)
         t.Target(target.what, target.atMost, target.limit);
     t.Target("first conversion / a later one (same pause before each)", true, 1.5);
     t.Target("start-up: the program / the same window in plain Qt", true, 1.2);
+    if (!photo.empty()) {
+        std::printf(" the photograph: %s, %d x %d\n", photo.c_str(), photoWidth, photoHeight);
+        t.Target(kOpenTarget, true, 1.3);
+        t.Target(kPhotoMemoryTarget, true, 1);
+    }
     if (figures.Has("BM_Palette_PrepareOnPool/1/real_time")) {
         std::vector<double> ms = figures.All().at("BM_Palette_PrepareOnPool/1/real_time");
         for (double& v : ms)

@@ -10,6 +10,10 @@
 //          running and gives the processor time that took
 //   first  the program's window, then after a pause the first change of its picture to 8
 //          bits in the process, and later ones after the same pause and back to back
+//   open FILE    the program's window opening FILE at start, as `pixel-paths FILE` does:
+//                "painted" once the picture has been painted in it, then the peak memory
+//   viewer FILE  a minimal viewer in plain Qt: the same window size, FILE read by QImageReader
+//                and scaled whole into a QLabel of the picture's box (257 x 306)
 // Every mode ends with the process's peak resident memory.
 #include "Additions.h"
 #include "Palette.h"
@@ -20,6 +24,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImageReader>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QPainter>
@@ -237,19 +242,87 @@ int ProgramWindow(bool conversions)
     return Application->ExitCode();
 }
 
+// The picture's box in the window, as the form places it.
+const QRect kPictureBox(8, 8, 257, 306);
+
+int MinimalViewer(int argc, char** argv, const QString& file)
+{
+    QApplication application(argc, argv);
+    QWidget window;
+    window.resize(643, 328);
+    auto* label = new QLabel(&window);
+    label->setGeometry(kPictureBox);
+    label->setAlignment(Qt::AlignCenter);
+    QImageReader reader(file);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return 1;
+    label->setPixmap(QPixmap::fromImage(image.scaled(kPictureBox.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return ShowUntilPainted(application, window);
+}
+
+// Runs `then` from the event loop just after each paint of the watched widget.
+class EveryPaint : public QObject {
+public:
+    explicit EveryPaint(std::function<void()> then) : then_(std::move(then)) {}
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, then_);
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+// The program opening `file` at start; the paint that counts is the picture's own, once the
+// image names the file (its accessible name), not the portrait's before it.
+int ProgramOpening(const std::string& file)
+{
+    TMessageRecorder messages;  // an error is recorded, and the timeout below ends the run
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    if (!Form1)
+        return 1;
+    AttachAdditions(*Form1, file);
+    QWidget* image = Form1->Image1->Handle();
+    const QString name = QString::fromStdString(file).section('/', -1);
+    bool shown = false;
+    EveryPaint paints([&] {
+        if (shown || !image->accessibleName().startsWith(name))
+            return;
+        shown = true;
+        SayPainted();
+        Say("painted_peak_kb", static_cast<double>(PeakKilobytes()));
+        Form1->Handle()->close();
+    });
+    image->installEventFilter(&paints);
+    QTimer::singleShot(60000, [] { Form1->Handle()->close(); });
+    Application->Run();
+    Say("peak_kb", static_cast<double>(PeakKilobytes()));
+    return shown ? Application->ExitCode() : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::string mode = argc == 2 ? argv[1] : "";
+    const std::string mode = argc >= 2 ? argv[1] : "";
     int qtArgc = 1;
+    if (argc == 3 && mode == "open")
+        return ProgramOpening(argv[2]);
+    if (argc == 3 && mode == "viewer")
+        return MinimalViewer(qtArgc, argv, QString::fromLocal8Bit(argv[2]));
     if (mode == "bare")
         return BareWindow(qtArgc, argv);
     if (mode == "qt")
         return HandWrittenWindow(qtArgc, argv);
     if (mode == "form" || mode == "first")
         return ProgramWindow(mode == "first");
-    std::fprintf(stderr, "usage: %s bare|qt|form|first\n", argv[0]);
+    std::fprintf(stderr, "usage: %s bare|qt|form|first | open FILE | viewer FILE\n", argv[0]);
     return 2;
 }

@@ -39,7 +39,7 @@ case "${1:-}" in
 --bench)
     packages+=(libgtest-dev libbenchmark-dev qt6-base-private-dev)  # the build it runs makes the suites too
     packages+=(python3-pil python3-matplotlib)  # Pillow's figures beside ours; bench/chart.py draws them
-    packages+=(plasma-workspace-wallpapers)      # the photographs bench/remap_peers.py remaps
+    packages+=(plasma-workspace-wallpapers)      # the photographs bench/remap_peers.py remaps, bench/make_photo.py enlarges
     packages+=(imagemagick pngquant libimagequant-dev time)  # remap's peers; GNU time reads each one's peak memory
     ;;
 --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
