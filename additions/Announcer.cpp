@@ -44,10 +44,7 @@ TAnnouncer::TAnnouncer(QWidget& window) : window_(&window)
     notice_ = notice;
 }
 
-TAnnouncer::~TAnnouncer()
-{
-    delete notice_.data();
-}
+TAnnouncer::~TAnnouncer() { delete notice_.data(); }
 
 void TAnnouncer::Announce(const QString& sentence)
 {

@@ -5,15 +5,9 @@
 #include <QApplication>
 #include <QCursor>
 
-TBusyCursor::TBusyCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
+TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
-TBusyCursor::~TBusyCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
+TBusyCursor::~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 
 TBusyClicks::TBusyClicks(TButton& button) : button_(button), inner_(button.AroundClick)
 {
@@ -26,7 +20,4 @@ TBusyClicks::TBusyClicks(TButton& button) : button_(button), inner_(button.Aroun
     };
 }
 
-TBusyClicks::~TBusyClicks()
-{
-    button_.AroundClick = inner_;
-}
+TBusyClicks::~TBusyClicks() { button_.AroundClick = inner_; }

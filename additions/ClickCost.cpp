@@ -39,20 +39,11 @@ TClickCost TCostMeter::Stop() const
     return {BitmapCallsSoFar() - calls_, std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)};
 }
 
-TUserWait::TUserWait() : start_(CostClockNow())
-{
-    ++waits;
-}
+TUserWait::TUserWait() : start_(CostClockNow()) { ++waits; }
 
-TUserWait::~TUserWait()
-{
-    waited += CostClockNow() - start_;
-}
+TUserWait::~TUserWait() { waited += CostClockNow() - start_; }
 
-std::uint64_t UserWaitsSoFar()
-{
-    return waits;
-}
+std::uint64_t UserWaitsSoFar() { return waits; }
 
 void LeaveMessageWaitsOut()
 {

@@ -28,10 +28,7 @@ std::optional<TColor> FillColor(const TBitmap& picture)
     return picture.PixelColor(0, 0);
 }
 
-QString FormatName(TPixelFormat format)
-{
-    return QString::fromUtf8(format == pf8bit ? "8 位元調色盤" : "24 位元全彩");
-}
+QString FormatName(TPixelFormat format) { return QString::fromUtf8(format == pf8bit ? "8 位元調色盤" : "24 位元全彩"); }
 
 // The sentence for a click that added `added` lines to a list now `count` long (none added: the
 // picture's).
@@ -68,7 +65,4 @@ TClickNews::TClickNews(TButton& button, TAnnouncer& announcer, TImage& image, TM
     };
 }
 
-TClickNews::~TClickNews()
-{
-    button_.AroundClick = inner_;
-}
+TClickNews::~TClickNews() { button_.AroundClick = inner_; }

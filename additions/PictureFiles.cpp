@@ -54,9 +54,10 @@ std::optional<TSaveChoice> AskSavePath(QWidget* parent, const QString& title, co
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(suffixes.value(0));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters, &suffixes](const QString& filter) {
-        dialog.setDefaultSuffix(suffixes.value(static_cast<int>(filters.indexOf(filter))));
-    });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &filters, &suffixes](const QString& filter) {
+                         dialog.setDefaultSuffix(suffixes.value(static_cast<int>(filters.indexOf(filter))));
+                     });
     dialog.selectFile(name);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
@@ -74,7 +75,8 @@ void CopyPicture(const TBitmap& bitmap)
 {
     const std::vector<std::uint8_t> png = EncodePng(bitmap);
     auto* data = new QMimeData;
-    data->setData("image/png", QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
+    data->setData("image/png",
+                  QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
     data->setImageData(ToQImage(bitmap));
     QGuiApplication::clipboard()->setMimeData(data);
 }
@@ -84,15 +86,16 @@ void SavePictureAs(QWidget* parent, const TBitmap& bitmap, const QString& stem)
     const bool indexed = bitmap.PixelFormat() == pf8bit;
     const QStringList filters = {
         QString::fromUtf8(indexed ? "BMP 圖檔，8 位元，附 256 色調色盤 (*.bmp)" : "BMP 圖檔，24 位元 (*.bmp)"),
-        QString::fromUtf8(indexed ? "PNG 圖檔，8 位元索引色，附 256 色調色盤 (*.png)" : "PNG 圖檔，24 位元 RGB (*.png)"),
+        QString::fromUtf8(indexed ? "PNG 圖檔，8 位元索引色，附 256 色調色盤 (*.png)"
+                                  : "PNG 圖檔，24 位元 RGB (*.png)"),
     };
     const std::optional<TSaveChoice> choice =
         AskSavePath(parent, QString::fromUtf8("儲存圖片"), filters, {"bmp", "png"}, stem + ".bmp");
     if (!choice)
         return;
     const QString suffix = QFileInfo(choice->path).suffix().toLower();
-    const TPictureFileType type = suffix == "png"   ? TPictureFileType::Png
-                                  : suffix == "bmp" ? TPictureFileType::Bmp
+    const TPictureFileType type = suffix == "png"       ? TPictureFileType::Png
+                                  : suffix == "bmp"     ? TPictureFileType::Bmp
                                   : choice->filter == 1 ? TPictureFileType::Png
                                                         : TPictureFileType::Bmp;
     SavePicture(bitmap, NativePath(choice->path), type);
@@ -106,8 +109,7 @@ void ExportPaletteAs(QWidget* parent, std::span<const TPaletteEntry> entries, st
     if (!choice)
         return;
     const std::string text = GimpPalette(entries, label);
-    WriteFileReplacing(NativePath(choice->path),
-                       {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    WriteFileReplacing(NativePath(choice->path), {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 QStringList ReadablePicturePatterns()
@@ -125,8 +127,8 @@ std::optional<std::string> AskPictureToOpen(QWidget* parent)
     dialog.setObjectName("OpenDialog");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QString::fromUtf8("圖片 (%1)").arg(ReadablePicturePatterns().join(' ')),
-                           QString::fromUtf8("所有檔案 (*)")});
+    dialog.setNameFilters(
+        {QString::fromUtf8("圖片 (%1)").arg(ReadablePicturePatterns().join(' ')), QString::fromUtf8("所有檔案 (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString path = dialog.selectedFiles().front();

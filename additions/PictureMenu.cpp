@@ -132,26 +132,17 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void TPictureMenu::OpenPicture()
-{
-    opener_->AskAndOpen();
-}
+void TPictureMenu::OpenPicture() { opener_->AskAndOpen(); }
 
-void TPictureMenu::RestorePortrait()
-{
-    opener_->RestorePortrait();
-}
+void TPictureMenu::RestorePortrait() { opener_->RestorePortrait(); }
 
-void TPictureMenu::Copy()
-{
-    CopyPicture(*image_.Picture()->Bitmap());
-}
+void TPictureMenu::Copy() { CopyPicture(*image_.Picture()->Bitmap()); }
 
 void TPictureMenu::Save()
 {
     // A picture opened from a file is offered under its own name.
-    const QString stem = opener_ && !opener_->Path().empty() ? QFileInfo(opener_->Name()).completeBaseName()
-                                                             : QString::fromUtf8("肖像");
+    const QString stem =
+        opener_ && !opener_->Path().empty() ? QFileInfo(opener_->Name()).completeBaseName() : QString::fromUtf8("肖像");
     SavePictureAs(image_.Handle()->window(), *image_.Picture()->Bitmap(), stem);
 }
 
@@ -162,12 +153,6 @@ void TPictureMenu::ExportPalette()
                     QString::fromUtf8("半色調調色盤.gpl"));
 }
 
-void TPictureMenu::About()
-{
-    ShowAboutBox(image_.Handle()->window());
-}
+void TPictureMenu::About() { ShowAboutBox(image_.Handle()->window()); }
 
-void TPictureMenu::OpenInspector()
-{
-    openInspector_();
-}
+void TPictureMenu::OpenInspector() { openInspector_(); }

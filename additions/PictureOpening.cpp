@@ -49,10 +49,7 @@ TPictureOpener::TPictureOpener(TImage& image) : image_(image), portraitName_(ima
     qApp->installEventFilter(this);
 }
 
-TPictureOpener::~TPictureOpener()
-{
-    qApp->removeEventFilter(this);
-}
+TPictureOpener::~TPictureOpener() { qApp->removeEventFilter(this); }
 
 QString TPictureOpener::Name() const
 {
@@ -86,10 +83,7 @@ void TPictureOpener::AskAndOpen()
         Application->Dispatch([this, &path] { Open(*path); });
 }
 
-void TPictureOpener::RestorePortrait()
-{
-    Show(ReadBmp(FindResource(kPortrait)), {});
-}
+void TPictureOpener::RestorePortrait() { Show(ReadBmp(FindResource(kPortrait)), {}); }
 
 void TPictureOpener::OpenWhenShown(const std::string& path)
 {

@@ -13,10 +13,7 @@ TPopupFocus::TPopupFocus(QWidget& window) : window_(&window)
     qApp->installEventFilter(this);
 }
 
-TPopupFocus::~TPopupFocus()
-{
-    qApp->removeEventFilter(this);
-}
+TPopupFocus::~TPopupFocus() { qApp->removeEventFilter(this); }
 
 bool TPopupFocus::eventFilter(QObject* watched, QEvent* event)
 {

@@ -31,14 +31,14 @@ constexpr const char* kUsage =
 // The standard options Qt's application objects document for every program and for X11; Qt
 // takes them out of the command line itself. Qt reads "--name" as "-name".
 constexpr std::string_view kQtOptionsWithValue[] = {
-    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-qwindowicon",
-    "-qwindowtitle", "-session", "-display", "-geometry", "-style", "-stylesheet",
+    "-platform",        "-platformpluginpath", "-platformtheme", "-plugin",
+    "-qwindowgeometry", "-qwindowicon",        "-qwindowtitle",  "-session",
+    "-display",         "-geometry",           "-style",         "-stylesheet",
 };
 constexpr std::string_view kQtFlags[] = {"-reverse", "-widgetcount"};
 constexpr std::string_view kQtOptionsJoined[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
 
-template <std::size_t N>
-bool OneOf(std::string_view option, const std::string_view (&names)[N])
+template <std::size_t N> bool OneOf(std::string_view option, const std::string_view (&names)[N])
 {
     for (std::string_view name : names)
         if (option == name)

@@ -3,8 +3,8 @@
 #include "Bench.h"
 #include "Paired.h"
 #include "PictureReader.h"
-#include "seams/TMessageRecorder.h"
 #include "Unit1.h"
+#include "seams/TMessageRecorder.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -266,8 +266,7 @@ bool ProbeRound(Figures& figures, int starts, const std::string& photo, double p
     std::vector<double> formStarts, qtStarts, openStarts, viewerStarts, formPeaks, openPeaks;
     for (const char* mode : modes) {
         const std::string m = mode;
-        const Child child =
-            m == "open" || m == "viewer" ? RunChild({probe, mode, photo}) : RunChild({probe, mode});
+        const Child child = m == "open" || m == "viewer" ? RunChild({probe, mode, photo}) : RunChild({probe, mode});
         if (!child.ran || child.output.rfind("painted\n", 0) != 0) {
             std::fprintf(stderr, "startup_probe %s did not start and paint\n", mode);
             all = false;

@@ -17,7 +17,8 @@ std::vector<TPaletteEntry> RandomPalette()
     std::mt19937 random(2026);
     std::vector<TPaletteEntry> entries(256);
     for (TPaletteEntry& e : entries)
-        e = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+        e = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+             static_cast<std::uint8_t>(random())};
     return entries;
 }
 
@@ -30,7 +31,8 @@ std::vector<TPaletteEntry> ClusteredPalette()
         const int r = 30 + static_cast<int>(random() % 196), g = 30 + static_cast<int>(random() % 196),
                   b = 30 + static_cast<int>(random() % 196);
         for (int i = 0; i < 32; ++i)
-            entries.push_back({static_cast<std::uint8_t>(r + random() % 9 - 4), static_cast<std::uint8_t>(g + random() % 9 - 4),
+            entries.push_back({static_cast<std::uint8_t>(r + random() % 9 - 4),
+                               static_cast<std::uint8_t>(g + random() % 9 - 4),
                                static_cast<std::uint8_t>(b + random() % 9 - 4)});
     }
     return entries;
@@ -98,9 +100,9 @@ struct TTarget {
 void PixelsOf(benchmark::State& state, const TBitmap& picture)
 {
     state.counters["pixels"] = static_cast<double>(picture.Width()) * picture.Height();
-    state.counters["ns_per_px"] = benchmark::Counter(static_cast<double>(picture.Width()) * picture.Height(),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["ns_per_px"] =
+        benchmark::Counter(static_cast<double>(picture.Width()) * picture.Height(),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Palette_MatchHalftoneTables(benchmark::State& state)

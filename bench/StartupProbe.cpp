@@ -161,8 +161,11 @@ int HandWrittenWindow(int argc, char** argv)
     const struct {
         const char* caption;
         int top;
-    } buttons[] = {{"用scanline讀顏色 24bit", 192}, {"用tcolor寫顏色 24bit", 128}, {"用tcolor寫顏色 8bit", 160},
-                   {"用scanline讀顏色 8bit", 224}, {"顯示256色盤的rgb值", 256}};
+    } buttons[] = {{"用scanline讀顏色 24bit", 192},
+                   {"用tcolor寫顏色 24bit", 128},
+                   {"用tcolor寫顏色 8bit", 160},
+                   {"用scanline讀顏色 8bit", 224},
+                   {"顯示256色盤的rgb值", 256}};
     for (const auto& b : buttons)
         (new QPushButton(QString::fromUtf8(b.caption), &window))->setGeometry(496, b.top, 137, 25);
 
@@ -257,7 +260,8 @@ int MinimalViewer(int argc, char** argv, const QString& file)
     const QImage image = reader.read();
     if (image.isNull())
         return 1;
-    label->setPixmap(QPixmap::fromImage(image.scaled(kPictureBox.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    label->setPixmap(
+        QPixmap::fromImage(image.scaled(kPictureBox.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     return ShowUntilPainted(application, window);
 }
 

@@ -1,8 +1,8 @@
 // ReadBmp on any bytes: it reads the picture or throws EInvalidGraphic with a reason, reads only
 // within the input, and a picture it reads holds exactly the file's pixel bytes.
-#include "FuzzCheck.h"
-#include "Exceptions.h"
 #include "BmpReader.h"
+#include "Exceptions.h"
+#include "FuzzCheck.h"
 
 #include <cstring>
 #include <string_view>

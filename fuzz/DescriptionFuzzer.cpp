@@ -1,8 +1,8 @@
 // ParseDescription on any text: it builds a tree or throws EParserError at a line and column
 // inside the text, with a reason. A tree it builds, written out again, reads back the same.
-#include "FuzzCheck.h"
 #include "Description.h"
 #include "Exceptions.h"
+#include "FuzzCheck.h"
 
 #include <algorithm>
 #include <string>
@@ -65,7 +65,8 @@ bool Same(const DescObject& a, const DescObject& b)
 void CheckError(std::string_view text, const EParserError& error)
 {
     const std::string_view message = error.what();
-    const std::string where = kSource + ":" + std::to_string(error.Line()) + ":" + std::to_string(error.Column()) + ": ";
+    const std::string where =
+        kSource + ":" + std::to_string(error.Line()) + ":" + std::to_string(error.Column()) + ": ";
     FUZZ_CHECK(message.starts_with(where) && message.size() > where.size());
     FUZZ_CHECK(error.Line() >= 1 && error.Column() >= 1);
     std::size_t start = 0;
@@ -75,8 +76,8 @@ void CheckError(std::string_view text, const EParserError& error)
         ++start;
     }
     const std::string_view line = text.substr(start, text.find('\n', start) - start);
-    const auto characters = std::count_if(line.begin(), line.end(),
-                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    const auto characters =
+        std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
     FUZZ_CHECK(error.Column() <= characters + 1);
 }
 

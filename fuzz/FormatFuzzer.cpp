@@ -3,9 +3,9 @@
 //
 // Input: one byte for the argument count (modulo 5), eight little-endian bytes per argument, then
 // the format text.
-#include "FuzzCheck.h"
 #include "Exceptions.h"
 #include "Format.h"
+#include "FuzzCheck.h"
 
 #include <array>
 #include <cstdio>
@@ -38,8 +38,7 @@ std::string PrintfFormat(std::string_view format)
 }
 
 // A spare last argument, which printf ignores, keeps the call a formatting one with no arguments.
-template <class... Args>
-std::string Printf(const std::string& format, Args... args)
+template <class... Args> std::string Printf(const std::string& format, Args... args)
 {
     const int n = std::snprintf(nullptr, 0, format.c_str(), static_cast<long long>(args)..., 0LL);
     std::string out(static_cast<std::size_t>(n), '\0');
@@ -47,8 +46,7 @@ std::string Printf(const std::string& format, Args... args)
     return out;
 }
 
-template <class... Args>
-void Check(std::string_view format, Args... args)
+template <class... Args> void Check(std::string_view format, Args... args)
 {
     std::string formatted;
     try {

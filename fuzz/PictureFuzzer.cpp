@@ -1,7 +1,7 @@
 // The bytes of a file handed to the picture reader and the colour-table reader: each reads a
 // picture within the limits, or throws our error naming the file, and nothing else happens.
-#include "FuzzCheck.h"
 #include "Exceptions.h"
+#include "FuzzCheck.h"
 #include "PictureReader.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
+#include "Exceptions.h"
 #include "Expect.h"
 #include "PixelHelpers.h"
-#include "Exceptions.h"
 #include "TPicture.h"
 #include "seams/TStorageFault.h"
 
@@ -15,7 +15,11 @@ namespace {
 
 // An odd width pads every row; each pixel a different colour, red and blue far apart, so a
 // flip, a channel swap or a stride error shows.
-TColor Gradient(int x, int y) { return RGB(static_cast<std::uint8_t>(40 * x + 3), static_cast<std::uint8_t>(90 * y), static_cast<std::uint8_t>(255 - 50 * x)); }
+TColor Gradient(int x, int y)
+{
+    return RGB(static_cast<std::uint8_t>(40 * x + 3), static_cast<std::uint8_t>(90 * y),
+               static_cast<std::uint8_t>(255 - 50 * x));
+}
 
 TEST(BitmapLayout, RowsArePaddedToFourBytesAndStoredBottomUp)
 {
@@ -24,8 +28,8 @@ TEST(BitmapLayout, RowsArePaddedToFourBytesAndStoredBottomUp)
         TPixelFormat format;
         std::size_t stride;
     };
-    const Case cases[] = {{1, pf24bit, 4}, {2, pf24bit, 8}, {3, pf24bit, 12}, {4, pf24bit, 12}, {5, pf24bit, 16},
-                          {257, pf24bit, 772}, {1, pf8bit, 4}, {4, pf8bit, 4}, {5, pf8bit, 8}, {257, pf8bit, 260}};
+    const Case cases[] = {{1, pf24bit, 4},     {2, pf24bit, 8}, {3, pf24bit, 12}, {4, pf24bit, 12}, {5, pf24bit, 16},
+                          {257, pf24bit, 772}, {1, pf8bit, 4},  {4, pf8bit, 4},   {5, pf8bit, 8},   {257, pf8bit, 260}};
     for (const Case& c : cases) {
         const TBitmap bitmap(c.width, 3, c.format);
         EXPECT_EQ(bitmap.Stride(), c.stride) << c.width;
@@ -63,7 +67,8 @@ TEST(BitmapLayout, AScanLineOrAPixelOutsideThePictureIsAnError)
     for (int row : {-1, 3, 4, INT_MIN, INT_MAX}) {
         SCOPED_TRACE(row);
         ExpectThrowSaying<EInvalidGraphicOperation>([&] { bitmap.ScanLine(row); }, "Scan line " + std::to_string(row));
-        ExpectThrowSaying<EInvalidGraphicOperation>([&] { constant.ScanLine(row); }, "Scan line " + std::to_string(row));
+        ExpectThrowSaying<EInvalidGraphicOperation>([&] { constant.ScanLine(row); },
+                                                    "Scan line " + std::to_string(row));
     }
     ExpectThrowSaying<EInvalidGraphicOperation>([] { TBitmap().ScanLine(0); }, "a picture with no rows");
     ExpectThrowSaying<EInvalidGraphicOperation>([] { TBitmap(-1, 2); }, "-1 x 2");
@@ -263,7 +268,7 @@ TEST(StorageFault, FailsTheNthRequestOnlyAndOnlyWhileItLives)
 {
     {
         TStorageFault fault(3);
-        TBitmap bitmap(2, 2);          // request 1
+        TBitmap bitmap(2, 2);           // request 1
         bitmap.SetPixelFormat(pf8bit);  // 2
         bitmap.SetPixelFormat(pf8bit);  // the format it has: no request
         const TBitmap copy = bitmap;    // copies ask for none
@@ -360,7 +365,8 @@ TEST(Bitmap, AMoveTakesThePixelsAndLeavesAnEmptyPicture)
 TEST(Bitmap, NeitherABitmapNorAConversionTooSmallToShareStartsAThread)
 {
     const auto threads = [] {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
     };
     const auto before = threads();
     TBitmap bitmap(64, 64);

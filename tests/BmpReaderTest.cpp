@@ -1,8 +1,9 @@
-#include "PixelHelpers.h"
+#include "BmpReader.h"
+
 #include "Exceptions.h"
 #include "Expect.h"
+#include "PixelHelpers.h"
 #include "Resources.h"
-#include "BmpReader.h"
 
 #include <gtest/gtest.h>
 
@@ -90,25 +91,24 @@ TEST_P(DamagedBmp, IsRefusedWithAReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedBmp,
-    testing::Values(
-        Damage{"empty", [](auto& f) { f.clear(); }, "shorter than its headers"},
-        Damage{"headersCut", [](auto& f) { f.resize(53); }, "shorter than its headers"},
-        Damage{"notBM", [](auto& f) { f[0] = 'P'; }, "\"BM\""},
-        Damage{"coreHeader", [](auto& f) { Put32(f, 14, 12); }, "not 40"},
-        Damage{"v5Header", [](auto& f) { Put32(f, 14, 124); }, "not 40"},
-        Damage{"eightBits", [](auto& f) { f[28] = 8; }, "not 24"},
-        Damage{"thirtyTwoBits", [](auto& f) { f[28] = 32; }, "not 24"},
-        Damage{"twoPlanes", [](auto& f) { f[26] = 2; }, "planes"},
-        Damage{"compressed", [](auto& f) { Put32(f, 30, 1); }, "compressed"},
-        Damage{"zeroWidth", [](auto& f) { Put32(f, 18, 0); }, "size"},
-        Damage{"negativeWidth", [](auto& f) { Put32(f, 18, static_cast<std::uint32_t>(-257)); }, "size"},
-        Damage{"zeroHeight", [](auto& f) { Put32(f, 22, 0); }, "size"},
-        Damage{"mostNegativeHeight", [](auto& f) { Put32(f, 22, 0x80000000u); }, "size"},
-        Damage{"hugeWidth", [](auto& f) { Put32(f, 18, 0x7FFFFFFF); }, "size"},
-        Damage{"offsetInsideHeaders", [](auto& f) { Put32(f, 10, 20); }, "inside its headers"},
-        Damage{"offsetPastEnd", [](auto& f) { Put32(f, 10, 0xFFFFFFFF); }, "need"},
-        Damage{"lastByteCut", [](auto& f) { f.pop_back(); }, "need"},
-        Damage{"tallerThanItsBytes", [](auto& f) { Put32(f, 22, 307); }, "need"}),
+    testing::Values(Damage{"empty", [](auto& f) { f.clear(); }, "shorter than its headers"},
+                    Damage{"headersCut", [](auto& f) { f.resize(53); }, "shorter than its headers"},
+                    Damage{"notBM", [](auto& f) { f[0] = 'P'; }, "\"BM\""},
+                    Damage{"coreHeader", [](auto& f) { Put32(f, 14, 12); }, "not 40"},
+                    Damage{"v5Header", [](auto& f) { Put32(f, 14, 124); }, "not 40"},
+                    Damage{"eightBits", [](auto& f) { f[28] = 8; }, "not 24"},
+                    Damage{"thirtyTwoBits", [](auto& f) { f[28] = 32; }, "not 24"},
+                    Damage{"twoPlanes", [](auto& f) { f[26] = 2; }, "planes"},
+                    Damage{"compressed", [](auto& f) { Put32(f, 30, 1); }, "compressed"},
+                    Damage{"zeroWidth", [](auto& f) { Put32(f, 18, 0); }, "size"},
+                    Damage{"negativeWidth", [](auto& f) { Put32(f, 18, static_cast<std::uint32_t>(-257)); }, "size"},
+                    Damage{"zeroHeight", [](auto& f) { Put32(f, 22, 0); }, "size"},
+                    Damage{"mostNegativeHeight", [](auto& f) { Put32(f, 22, 0x80000000u); }, "size"},
+                    Damage{"hugeWidth", [](auto& f) { Put32(f, 18, 0x7FFFFFFF); }, "size"},
+                    Damage{"offsetInsideHeaders", [](auto& f) { Put32(f, 10, 20); }, "inside its headers"},
+                    Damage{"offsetPastEnd", [](auto& f) { Put32(f, 10, 0xFFFFFFFF); }, "need"},
+                    Damage{"lastByteCut", [](auto& f) { f.pop_back(); }, "need"},
+                    Damage{"tallerThanItsBytes", [](auto& f) { Put32(f, 22, 307); }, "need"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

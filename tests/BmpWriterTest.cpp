@@ -1,5 +1,6 @@
-#include "BmpReader.h"
 #include "BmpWriter.h"
+
+#include "BmpReader.h"
 #include "Exceptions.h"
 #include "Expect.h"
 #include "PaletteFile.h"
@@ -23,8 +24,7 @@ Bytes Headers(std::uint32_t fileSize, std::uint32_t pixelOffset, std::uint8_t wi
     Bytes h = {'B', 'M'};
     for (const Bytes& part : {le32(fileSize), Bytes{0, 0, 0, 0}, le32(pixelOffset),
                               Bytes{40, 0, 0, 0, width, 0, 0, 0, height, 0, 0, 0, 1, 0, bits, 0}, le32(0),
-                              le32(imageSize), Bytes{0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0}, le32(colorsUsed),
-                              le32(0)})
+                              le32(imageSize), Bytes{0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0}, le32(colorsUsed), le32(0)})
         h.insert(h.end(), part.begin(), part.end());
     return h;
 }
@@ -57,7 +57,8 @@ TEST(BmpWriter, At8BitsWritesThe256EntryPaletteBetweenTheHeadersAndTheIndexes)
         EXPECT_EQ(Bytes(file.begin() + 54 + 4 * i, file.begin() + 58 + 4 * i), (Bytes{e.peBlue, e.peGreen, e.peRed, 0}))
             << "entry " << i;
     }
-    EXPECT_EQ(Bytes(file.begin() + 54 + 1024, file.end()), (Bytes{1, 2, 3, 4, 5, 0, 0, 0, 0, 15, 245, 255, 10, 0, 0, 0}));
+    EXPECT_EQ(Bytes(file.begin() + 54 + 1024, file.end()),
+              (Bytes{1, 2, 3, 4, 5, 0, 0, 0, 0, 15, 245, 255, 10, 0, 0, 0}));
 }
 
 TEST(BmpWriter, TheStoredPictureWrittenBackIsItsFileByteForByte)
@@ -69,7 +70,8 @@ TEST(BmpWriter, TheStoredPictureWrittenBackIsItsFileByteForByte)
 TEST(BmpWriter, ReadsBackThroughTheReaderAsTheSamePicture)
 {
     for (int width : {1, 2, 3, 4, 5, 257}) {
-        const TBitmap bitmap = Picture24(width, 3, [](int x, int y) { return RGB(x * 7, 255 - y * 40, (x * y) & 0xFF); });
+        const TBitmap bitmap =
+            Picture24(width, 3, [](int x, int y) { return RGB(x * 7, 255 - y * 40, (x * y) & 0xFF); });
         EXPECT_EQ(StorageOf(ReadBmp(WriteBmp(bitmap))), StorageOf(bitmap)) << "width " << width;
     }
     // A picture that went to 8 bits and back: the palette colours survive the trip.

@@ -1,5 +1,6 @@
 // What each click cost, counted by the platform: the tooltip of the button that ran.
 #include "ClickCost.h"
+
 #include "Dialogs.h"
 #include "FormFixture.h"
 #include "seams/TManualClock.h"
@@ -14,7 +15,7 @@ namespace {
 
 struct CostRoad {
     const char* name;
-    std::vector<TButton* TForm1::*> before;  // clicks that set the picture up
+    std::vector<TButton * TForm1::*> before;  // clicks that set the picture up
     TButton* TForm1::*button;
     TBitmapCalls calls;
     const char* lines;  // the tooltip's cost lines but the time
@@ -27,23 +28,50 @@ class ClickCost : public FormTest, public testing::WithParamInterface<CostRoad> 
 // 257 x 306 pixels: the fills set every row but the bottom one, 257 x 305 = 78,385 pixels; the
 // probes and the listing take the scan lines of those 305 rows, the listing twice.
 const CostRoad kCostRoads[] = {
-    {"probe24", {}, &TForm1::Button1, {0, 305, 0, 0},
+    {"probe24",
+     {},
+     &TForm1::Button1,
+     {0, 305, 0, 0},
      "上次執行：畫布設點（SetPixel）0 次，掃描線（ScanLine）305 次\n格式轉換：無"},
-    {"probe24From8", {&TForm1::Button4}, &TForm1::Button1, {0, 305, 0, 1},
+    {"probe24From8",
+     {&TForm1::Button4},
+     &TForm1::Button1,
+     {0, 305, 0, 1},
      "上次執行：畫布設點（SetPixel）0 次，掃描線（ScanLine）305 次\n格式轉換：8→24 1 次"},
-    {"fill24", {}, &TForm1::Button2, {78385, 0, 0, 0},
+    {"fill24",
+     {},
+     &TForm1::Button2,
+     {78385, 0, 0, 0},
      "上次執行：畫布設點（SetPixel）78,385 次，掃描線（ScanLine）0 次\n格式轉換：無"},
-    {"fill24From8", {&TForm1::Button3}, &TForm1::Button2, {78385, 0, 0, 1},
+    {"fill24From8",
+     {&TForm1::Button3},
+     &TForm1::Button2,
+     {78385, 0, 0, 1},
      "上次執行：畫布設點（SetPixel）78,385 次，掃描線（ScanLine）0 次\n格式轉換：8→24 1 次"},
-    {"fill8", {}, &TForm1::Button3, {78385, 0, 1, 0},
+    {"fill8",
+     {},
+     &TForm1::Button3,
+     {78385, 0, 1, 0},
      "上次執行：畫布設點（SetPixel）78,385 次，掃描線（ScanLine）0 次\n格式轉換：24→8 1 次"},
-    {"fill8Again", {&TForm1::Button3}, &TForm1::Button3, {78385, 0, 0, 0},
+    {"fill8Again",
+     {&TForm1::Button3},
+     &TForm1::Button3,
+     {78385, 0, 0, 0},
      "上次執行：畫布設點（SetPixel）78,385 次，掃描線（ScanLine）0 次\n格式轉換：無"},
-    {"probe8", {}, &TForm1::Button4, {0, 305, 1, 0},
+    {"probe8",
+     {},
+     &TForm1::Button4,
+     {0, 305, 1, 0},
      "上次執行：畫布設點（SetPixel）0 次，掃描線（ScanLine）305 次\n格式轉換：24→8 1 次"},
-    {"listing", {}, &TForm1::Button5, {0, 610, 1, 1},
+    {"listing",
+     {},
+     &TForm1::Button5,
+     {0, 610, 1, 1},
      "上次執行：畫布設點（SetPixel）0 次，掃描線（ScanLine）610 次\n格式轉換：24→8 1 次，8→24 1 次"},
-    {"listingFrom8", {&TForm1::Button4}, &TForm1::Button5, {0, 610, 0, 1},
+    {"listingFrom8",
+     {&TForm1::Button4},
+     &TForm1::Button5,
+     {0, 610, 0, 1},
      "上次執行：畫布設點（SetPixel）0 次，掃描線（ScanLine）610 次\n格式轉換：8→24 1 次"},
 };
 
@@ -101,12 +129,14 @@ using Cost = FormTest;
 
 TEST_F(Cost, EachButtonSaysInOneSentenceWhatItDoes)
 {
-    const std::pair<TButton* TForm1::*, const char*> hints[] = {
+    const std::pair<TButton * TForm1::*, const char*> hints[] = {
         {&TForm1::Button1, "把圖片轉為 24 位元，以掃描線取得每一列的位址，並顯示左上角像素 (0,0) 的紅、綠、藍值。"},
         {&TForm1::Button2, "以畫布逐點寫入，把圖片最底一列以外的每個像素塗成顏色格的前景色，然後把圖片轉為 24 位元。"},
-        {&TForm1::Button3, "以畫布逐點寫入，把圖片最底一列以外的每個像素塗成顏色格的前景色，然後把圖片轉為 8 位元的半色調調色盤。"},
+        {&TForm1::Button3,
+         "以畫布逐點寫入，把圖片最底一列以外的每個像素塗成顏色格的前景色，然後把圖片轉為 8 位元的半色調調色盤。"},
         {&TForm1::Button4, "把圖片轉為 8 位元，以掃描線取得每一列的位址，並顯示左上角像素 (0,0) 的調色盤索引。"},
-        {&TForm1::Button5, "以掃描線把索引 r 寫進第 r 列（r 為 0 到 255），轉回 24 位元，再把每一列得到的顏色列在清單中。"},
+        {&TForm1::Button5,
+         "以掃描線把索引 r 寫進第 r 列（r 為 0 到 255），轉回 24 位元，再把每一列得到的顏色列在清單中。"},
     };
     for (auto [button, hint] : hints) {
         EXPECT_EQ((Form1->*button)->Hint(), hint);
@@ -176,15 +206,21 @@ TEST(CostText, GivesCountsInGroupsOfThreeAndEachTimeInTheUnitThatFits)
     for (auto [n, text] : counts)
         EXPECT_EQ(GroupDigits(n), text);
     using std::chrono::nanoseconds;
-    const std::pair<std::int64_t, const char*> times[] = {
-        {0, "0 µs"},           {412'300, "412 µs"},       {999'400, "999 µs"},         {999'600, "1.00 ms"},
-        {2'104'000, "2.10 ms"}, {15'320'000, "15.3 ms"},  {153'000'000, "153 ms"},     {1'530'000'000, "1.53 s"}};
+    const std::pair<std::int64_t, const char*> times[] = {{0, "0 µs"},
+                                                          {412'300, "412 µs"},
+                                                          {999'400, "999 µs"},
+                                                          {999'600, "1.00 ms"},
+                                                          {2'104'000, "2.10 ms"},
+                                                          {15'320'000, "15.3 ms"},
+                                                          {153'000'000, "153 ms"},
+                                                          {1'530'000'000, "1.53 s"}};
     for (auto [ns, text] : times)
         EXPECT_EQ(DescribeDuration(nanoseconds(ns)), text);
     EXPECT_EQ(DescribeCost({{78385, 0, 0, 0}, nanoseconds(412'300)}),
               "上次執行：畫布設點（SetPixel）78,385 次，掃描線（ScanLine）0 次\n格式轉換：無\n耗時：412 µs");
-    EXPECT_EQ(DescribeCost({{0, 610, 2, 1}, nanoseconds(2'104'000)}),
-              "上次執行：畫布設點（SetPixel）0 次，掃描線（ScanLine）610 次\n格式轉換：24→8 2 次，8→24 1 次\n耗時：2.10 ms");
+    EXPECT_EQ(
+        DescribeCost({{0, 610, 2, 1}, nanoseconds(2'104'000)}),
+        "上次執行：畫布設點（SetPixel）0 次，掃描線（ScanLine）610 次\n格式轉換：24→8 2 次，8→24 1 次\n耗時：2.10 ms");
 }
 
 }  // namespace

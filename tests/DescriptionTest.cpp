@@ -1,4 +1,5 @@
 #include "Description.h"
+
 #include "Exceptions.h"
 #include "Expect.h"
 #include "Resources.h"
@@ -27,9 +28,9 @@ TEST(Description, TheStoredOneHoldsTheFormAndItsControlsInCreationOrder)
     std::vector<std::string> names;
     for (const DescObject& child : form.children)
         names.push_back(child.name + ":" + child.className);
-    EXPECT_EQ(names, (std::vector<std::string>{"Image1:TImage", "Button1:TButton", "Button2:TButton", "Button3:TButton",
-                                               "Button4:TButton", "ColorGrid1:TColorGrid", "Button5:TButton",
-                                               "Memo1:TMemo"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Image1:TImage", "Button1:TButton", "Button2:TButton", "Button3:TButton",
+                                        "Button4:TButton", "ColorGrid1:TColorGrid", "Button5:TButton", "Memo1:TMemo"}));
 }
 
 TEST(Description, StringsHoldTwoThreeAndFourByteCharactersAndCodePoints)
@@ -62,16 +63,15 @@ TEST(Description, StringsHoldTwoThreeAndFourByteCharactersAndCodePoints)
 
 TEST(Description, ReadsEachKindOfValue)
 {
-    const DescObject object = ParseDescription(
-        "object A: TB\n"
-        "  N = -2147483648\n"
-        "  S = 'it''s '#28204#35430' ok'\n"
-        "  E = ''\n"
-        "  I = clBtnFace\n"
-        "  Font.Style = [fsBold, fsItalic]\n"
-        "  Z = []\n"
-        "end\n",
-        "t");
+    const DescObject object = ParseDescription("object A: TB\n"
+                                               "  N = -2147483648\n"
+                                               "  S = 'it''s '#28204#35430' ok'\n"
+                                               "  E = ''\n"
+                                               "  I = clBtnFace\n"
+                                               "  Font.Style = [fsBold, fsItalic]\n"
+                                               "  Z = []\n"
+                                               "end\n",
+                                               "t");
     ASSERT_EQ(object.properties.size(), 6u);
     EXPECT_EQ(object.properties[0].value.integer, -2147483648LL);
     EXPECT_EQ(object.properties[1].value.text, "it's 測試 ok");
@@ -107,34 +107,34 @@ TEST_P(MalformedDescription, NamesTheLineAndColumnAtFault)
 }
 
 const Malformed kMalformed[] = {
-        Malformed{"empty", "", 1, 1, "'object'"},
-        Malformed{"noEnd", "object A: TB\n  X = 1\n", 1, 1, "no 'end'"},
-        Malformed{"noColon", "object A TB\nend", 1, 10, "':'"},
-        Malformed{"noEquals", "object A: TB\n  X 1\nend", 2, 5, "'='"},
-        Malformed{"noValue", "object A: TB\n  X = \nend", 3, 1, "value"},
-        Malformed{"badValue", "object A: TB\n  X = {00}\nend", 2, 7, "value"},
-        Malformed{"openString", "object A: TB\n  X = 'abc\nend", 2, 11, "not closed"},
-        Malformed{"tooLarge", "object A: TB\n  X = 2147483648\nend", 2, 17, "32 bits"},
-        Malformed{"digitsThenLetters", "object A: TB\n  X = 12ab\nend", 2, 9, "after the number"},
-        Malformed{"surrogate", "object A: TB\n  X = #55296\nend", 2, 13, "surrogate"},
-        Malformed{"openSet", "object A: TB\n  X = [a b]\nend", 2, 10, "','"},
-        Malformed{"badUtf8", "object A: TB\n  X = '\xff'\nend", 2, 8, "UTF-8"},
-        Malformed{"utf8CutByTheEnd", "object A: TB\n  X = '\xe6", 2, 8, "UTF-8"},
-        Malformed{"minusWithoutDigits", "object A: TB\n  X = -a\nend", 2, 8, "digits"},
-        Malformed{"elevenDigits", "object A: TB\n  X = 21474836480\nend", 2, 17, "32 bits"},
-        Malformed{"cutUtf8", "object A: TB\n  X = '\xe6\xb8'\nend", 2, 8, "UTF-8"},
-        Malformed{"overlongUtf8", "object A: TB\n  X = '\xc0\xaf'\nend", 2, 8, "UTF-8"},
-        Malformed{"surrogateInUtf8", "object A: TB\n  X = '\xed\xa0\x80'\nend", 2, 8, "UTF-8"},
-        Malformed{"aboveUnicodeInUtf8", "object A: TB\n  X = '\xf4\x90\x80\x80'\nend", 2, 8, "UTF-8"},
-        Malformed{"hashWithoutCode", "object A: TB\n  X = #\nend", 2, 8, "character code after '#'"},
-        Malformed{"codeAboveUnicode", "object A: TB\n  X = #1114112\nend", 2, 14, "above 1114111"},
-        Malformed{"columnsCountCharacters", "object A: TB\n  X = '測試' ?\nend", 2, 12, "property name"},
-        Malformed{"textAfterEnd", "object A: TB\nend\nend", 3, 1, "end of the description"},
-        Malformed{"tooDeep",
-                  "object A: T\nobject A: T\nobject A: T\nobject A: T\nobject A: T\nobject A: T\nobject A: T\n"
-                  "object A: T\nobject A: T\nobject A: T\nobject A: T\nobject A: T\nobject A: T\nobject A: T\n"
-                  "object A: T\nobject A: T\nobject A: T\n",
-                  17, 1, "nested"},
+    Malformed{"empty", "", 1, 1, "'object'"},
+    Malformed{"noEnd", "object A: TB\n  X = 1\n", 1, 1, "no 'end'"},
+    Malformed{"noColon", "object A TB\nend", 1, 10, "':'"},
+    Malformed{"noEquals", "object A: TB\n  X 1\nend", 2, 5, "'='"},
+    Malformed{"noValue", "object A: TB\n  X = \nend", 3, 1, "value"},
+    Malformed{"badValue", "object A: TB\n  X = {00}\nend", 2, 7, "value"},
+    Malformed{"openString", "object A: TB\n  X = 'abc\nend", 2, 11, "not closed"},
+    Malformed{"tooLarge", "object A: TB\n  X = 2147483648\nend", 2, 17, "32 bits"},
+    Malformed{"digitsThenLetters", "object A: TB\n  X = 12ab\nend", 2, 9, "after the number"},
+    Malformed{"surrogate", "object A: TB\n  X = #55296\nend", 2, 13, "surrogate"},
+    Malformed{"openSet", "object A: TB\n  X = [a b]\nend", 2, 10, "','"},
+    Malformed{"badUtf8", "object A: TB\n  X = '\xff'\nend", 2, 8, "UTF-8"},
+    Malformed{"utf8CutByTheEnd", "object A: TB\n  X = '\xe6", 2, 8, "UTF-8"},
+    Malformed{"minusWithoutDigits", "object A: TB\n  X = -a\nend", 2, 8, "digits"},
+    Malformed{"elevenDigits", "object A: TB\n  X = 21474836480\nend", 2, 17, "32 bits"},
+    Malformed{"cutUtf8", "object A: TB\n  X = '\xe6\xb8'\nend", 2, 8, "UTF-8"},
+    Malformed{"overlongUtf8", "object A: TB\n  X = '\xc0\xaf'\nend", 2, 8, "UTF-8"},
+    Malformed{"surrogateInUtf8", "object A: TB\n  X = '\xed\xa0\x80'\nend", 2, 8, "UTF-8"},
+    Malformed{"aboveUnicodeInUtf8", "object A: TB\n  X = '\xf4\x90\x80\x80'\nend", 2, 8, "UTF-8"},
+    Malformed{"hashWithoutCode", "object A: TB\n  X = #\nend", 2, 8, "character code after '#'"},
+    Malformed{"codeAboveUnicode", "object A: TB\n  X = #1114112\nend", 2, 14, "above 1114111"},
+    Malformed{"columnsCountCharacters", "object A: TB\n  X = '測試' ?\nend", 2, 12, "property name"},
+    Malformed{"textAfterEnd", "object A: TB\nend\nend", 3, 1, "end of the description"},
+    Malformed{"tooDeep",
+              "object A: T\nobject A: T\nobject A: T\nobject A: T\nobject A: T\nobject A: T\nobject A: T\n"
+              "object A: T\nobject A: T\nobject A: T\nobject A: T\nobject A: T\nobject A: T\nobject A: T\n"
+              "object A: T\nobject A: T\nobject A: T\n",
+              17, 1, "nested"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, MalformedDescription, testing::ValuesIn(kMalformed),

@@ -235,7 +235,8 @@ TEST_F(Desktop, AFocusedButtonHasARingTwoPixelsWideThatStandsOutThreeToOne)
     EXPECT_GE(ring.againstUnfocused, 3.0);
     EXPECT_GE(ring.againstSurroundings, 3.0);
     // Two pixels deep at the middle of each side.
-    for (auto [x, y] : {std::pair{4 + 68, 4}, {4 + 68, 5}, {4 + 68, 27}, {4 + 68, 28}, {4, 16}, {5, 16}, {139, 16}, {140, 16}})
+    for (auto [x, y] :
+         {std::pair{4 + 68, 4}, {4 + 68, 5}, {4 + 68, 27}, {4 + 68, 28}, {4, 16}, {5, 16}, {139, 16}, {140, 16}})
         EXPECT_NE(with.pixel(x, y), without.pixel(x, y)) << x << "," << y;
 }
 
@@ -254,8 +255,14 @@ void ExpectTextBoxRing(const QImage& without, QImage with, QSize box)
     EXPECT_GE(ring.againstSurroundings, 3.0);
     const int midX = 4 + box.width() / 2, midY = 4 + box.height() / 2;
     const int right = 4 + box.width() - 1, bottom = 4 + box.height() - 1;
-    for (auto [x, y] : {std::pair{midX, 4}, {midX, 5}, {midX, bottom - 1}, {midX, bottom}, {4, midY}, {5, midY},
-                        {right - 1, midY}, {right, midY}})
+    for (auto [x, y] : {std::pair{midX, 4},
+                        {midX, 5},
+                        {midX, bottom - 1},
+                        {midX, bottom},
+                        {4, midY},
+                        {5, midY},
+                        {right - 1, midY},
+                        {right, midY}})
         EXPECT_NE(with.pixel(x, y), without.pixel(x, y)) << x << "," << y;
 }
 

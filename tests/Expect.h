@@ -9,8 +9,7 @@
 
 // Runs `action` and expects it to throw an E whose message holds `text`. Returns the error, for
 // a test to look further at, or nothing (the failure reported) when it threw no E.
-template <class E, class F>
-std::optional<E> ExpectThrowSaying(F&& action, std::string_view text)
+template <class E, class F> std::optional<E> ExpectThrowSaying(F&& action, std::string_view text)
 {
     try {
         action();

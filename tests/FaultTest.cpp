@@ -1,7 +1,7 @@
 // Faults: pixel storage that cannot be had in the middle of a click, and a window description
 // that cannot be read at start-up.
-#include "FormFixture.h"
 #include "Exceptions.h"
+#include "FormFixture.h"
 #include "PixelHelpers.h"
 #include "Resources.h"
 #include "seams/TStorageFault.h"
@@ -139,8 +139,7 @@ public:
 // runs in a process of its own (a death test), which says on standard error what it saw and
 // ends with the application's exit code.
 //   message=<what the box said>;form=<made or none>;shown=<a window showing or none>;modal=<7>
-template <class T>
-[[noreturn]] void StartUp()
+template <class T> [[noreturn]] void StartUp()
 {
     TMessageRecorder messages;
     T* form = nullptr;
@@ -204,8 +203,8 @@ TEST_F(FailedStartUp, StorageRefusedForThePictureStopsTheMainWindow)
     ASSERT_NE(at, std::string_view::npos);
     const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
     const auto column = at - text.rfind('\n', at);
-    const std::string message = "Unit1.window:" + std::to_string(line) + ":" + std::to_string(column) +
-                                ": Picture.Bitmap: " + kNo24BitStorage;
+    const std::string message =
+        "Unit1.window:" + std::to_string(line) + ":" + std::to_string(column) + ": Picture.Bitmap: " + kNo24BitStorage;
     EXPECT_EXIT(
         {
             TStorageFault fault(1);
@@ -230,8 +229,8 @@ TEST(ClickError, WithTheMainWindowUpIsShownInTheBoxAlone)
             std::streambuf* standardError = std::cerr.rdbuf(said.rdbuf());
             Form1->Button1->Click();
             std::cerr.rdbuf(standardError);
-            std::fprintf(stderr, "box=%s;stderr=%s;\n", messages.Messages().empty() ? "" : messages.Messages()[0].c_str(),
-                         said.str().c_str());
+            std::fprintf(stderr, "box=%s;stderr=%s;\n",
+                         messages.Messages().empty() ? "" : messages.Messages()[0].c_str(), said.str().c_str());
             Application->Finalize();
             std::exit(0);
         },

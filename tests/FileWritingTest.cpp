@@ -1,14 +1,15 @@
+#include "FileWriting.h"
+
 #include "Exceptions.h"
 #include "Expect.h"
-#include "FileWriting.h"
 #include "ScratchFolder.h"
 #include "seams/TWriteFault.h"
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): POSIX declares kill and sigaction here
 #include <sys/stat.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -312,7 +313,8 @@ TEST_F(FileWriting, AFolderThatCannotBeFlushedAfterTheRenameIsReportedWithTheNew
     const auto error = ExpectThrowSaying<EWriteError>([&] { WriteFileReplacing(path, Bytes("new")); }, "");
     if (error) {
         EXPECT_EQ(std::string(error->what()),
-                  "「" + path + "」已經寫入，但它的資料夾沒能寫到磁碟上，停電可能讓這次儲存失效：磁碟讀寫錯誤（錯誤碼 5）");
+                  "「" + path +
+                      "」已經寫入，但它的資料夾沒能寫到磁碟上，停電可能讓這次儲存失效：磁碟讀寫錯誤（錯誤碼 5）");
     }
     EXPECT_EQ(Read(path), "new");
     EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
@@ -360,7 +362,8 @@ TEST_F(FileWriting, ASignalDuringASaveEndsTheProgramLeavingNoHiddenFile)
 TEST_F(FileWriting, ASaveLeavesTheProgramsOwnSignalHandlingAsItWas)
 {
     static volatile sig_atomic_t caught = 0;
-    struct sigaction own {}, ignore {}, before[3] {}, after {};
+    struct sigaction own {
+    }, ignore{}, before[3]{}, after{};
     own.sa_handler = [](int) { caught = 1; };
     sigemptyset(&own.sa_mask);
     ignore.sa_handler = SIG_IGN;

@@ -10,7 +10,6 @@
 
 #include <QTest>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 #include <memory>

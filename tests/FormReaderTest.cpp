@@ -1,17 +1,16 @@
 #include "Dialogs.h"
+#include "Exceptions.h"
+#include "Expect.h"
 #include "TApplication.h"
 #include "TButton.h"
 #include "TColorGrid.h"
 #include "TForm.h"
 #include "TImage.h"
 #include "TMemo.h"
-#include "Exceptions.h"
-#include "Expect.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,10 +34,11 @@ public:
 };
 
 // Builds a description from the lines of the form's top and its two controls' bodies.
-std::string Text(const std::string& form, const std::string& go, const std::string& notes, const std::string& extra = "")
+std::string Text(const std::string& form, const std::string& go, const std::string& notes,
+                 const std::string& extra = "")
 {
-    return "object Test: TTestForm\n" + form + "  object Go: TButton\n" + go + "  end\n" +
-           "  object Notes: TMemo\n" + notes + "  end\n" + extra + "end\n";
+    return "object Test: TTestForm\n" + form + "  object Go: TButton\n" + go + "  end\n" + "  object Notes: TMemo\n" +
+           notes + "  end\n" + extra + "end\n";
 }
 
 TEST(FormReader, BindsFieldsAndHandlersByName)
@@ -110,7 +110,8 @@ TEST_P(MalformedForm, StopsWithTheLineAndShowsNothing)
     const auto error = ExpectThrowSaying<EParserError>([&] { TTestForm form(c.text); }, c.says);
     if (error) {
         EXPECT_EQ(error->Line(), c.line) << error->what();
-        EXPECT_EQ(std::string(error->what()).rfind("Test.window:" + std::to_string(c.line) + ":", 0), 0u) << error->what();
+        EXPECT_EQ(std::string(error->what()).rfind("Test.window:" + std::to_string(c.line) + ":", 0), 0u)
+            << error->what();
     }
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << "a half-built window is showing";
@@ -145,7 +146,8 @@ const BadForm kBadForms[] = {
      "No stored resource is named \"nope.bmp\""},
     {"pictureNotABmp", Text("", "", "", "  object Pic: TImage\n    Picture.Bitmap = 'Unit1.window'\n  end\n"), 7, "BM"},
     {"missingField", "object Test: TTestForm\n  object Go: TButton\n  end\nend\n", 1, "'Notes' has no control"},
-    {"fieldOfAnotherClass", "object Test: TTestForm\n  object Go: TButton\n  end\n  object Notes: TButton\n  end\nend\n", 4,
+    {"fieldOfAnotherClass",
+     "object Test: TTestForm\n  object Go: TButton\n  end\n  object Notes: TButton\n  end\nend\n", 4,
      "'Notes' is a TButton"},
     {"duplicateName", Text("", "", "", "  object Go: TMemo\n  end\n"), 6, "taken"},
     {"nestedControl", Text("", "    object X: TButton\n    end\n", ""), 3, "holds no controls"},

@@ -1,6 +1,7 @@
+#include "Format.h"
+
 #include "Exceptions.h"
 #include "Expect.h"
-#include "Format.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,10 @@ TEST_P(FormatCases, FormatsAsPrintfWould)
 INSTANTIATE_TEST_SUITE_P(
     Conversions, FormatCases,
     testing::Values(
-        FormatCase{"plain", "%d", {42}, "42"},
-        FormatCase{"negative", "%d", {-7}, "-7"},
-        FormatCase{"widthPads", "%3d", {5}, "  5"},
-        FormatCase{"widthExact", "%3d", {255}, "255"},
-        FormatCase{"widthOverflows", "%3d", {1234}, "1234"},
-        FormatCase{"widthNegative", "%3d", {-5}, " -5"},
-        FormatCase{"zeroWidthIsPlain", "%0d", {9}, "9"},
-        FormatCase{"percent", "100%%", {}, "100%"},
+        FormatCase{"plain", "%d", {42}, "42"}, FormatCase{"negative", "%d", {-7}, "-7"},
+        FormatCase{"widthPads", "%3d", {5}, "  5"}, FormatCase{"widthExact", "%3d", {255}, "255"},
+        FormatCase{"widthOverflows", "%3d", {1234}, "1234"}, FormatCase{"widthNegative", "%3d", {-5}, " -5"},
+        FormatCase{"zeroWidthIsPlain", "%0d", {9}, "9"}, FormatCase{"percent", "100%%", {}, "100%"},
         FormatCase{"noConversions", "測試", {}, "測試"},
         // The program's own texts, byte for byte, trailing spaces included.
         FormatCase{"probe24", "(0,0)的R=%d G=%d B=%d", {254, 246, 249}, "(0,0)的R=254 G=246 B=249"},
@@ -61,15 +58,18 @@ TEST(Format, FormatAndArgumentsThatDoNotFitAreErrors)
         const char* says;
     };
     const Bad cases[] = {
-        {"%d %d", 1, "argument"},   {"%d", 2, "argument"},   {"plain", 1, "argument"},
-        {"%s", 1, "not supported"}, {"%x", 1, "not supported"}, {"%-3d", 1, "not supported"},
-        {"ends %", 0, "unfinished"}, {"%3", 1, "unfinished"}, {"%256d", 1, "width"},
-        {"%99999999999999999999d", 1, "width"},
+        {"%d %d", 1, "argument"},    {"%d", 2, "argument"},
+        {"plain", 1, "argument"},    {"%s", 1, "not supported"},
+        {"%x", 1, "not supported"},  {"%-3d", 1, "not supported"},
+        {"ends %", 0, "unfinished"}, {"%3", 1, "unfinished"},
+        {"%256d", 1, "width"},       {"%99999999999999999999d", 1, "width"},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.format);
         const auto error = ExpectThrowSaying<EConvertError>(
-            [&] { c.args == 0 ? Format(c.format) : c.args == 1 ? Format(c.format, 1) : Format(c.format, 1, 2); },
+            [&] { c.args == 0   ? Format(c.format)
+                  : c.args == 1 ? Format(c.format, 1)
+                                : Format(c.format, 1, 2); },
             c.says);
         if (error) {
             EXPECT_NE(std::string(error->what()).find(c.format), std::string::npos) << error->what();
@@ -86,9 +86,6 @@ TEST(Format, AnErrorQuotesControlCharactersVisibly)
     }
 }
 
-TEST(Format, WidthUpToTheLimitWorks)
-{
-    EXPECT_EQ(Format("%255d", 1), std::string(254, ' ') + "1");
-}
+TEST(Format, WidthUpToTheLimitWorks) { EXPECT_EQ(Format("%255d", 1), std::string(254, ' ') + "1"); }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The table matching of the halftone palette, held to NearestPaletteIndex, the rule itself.
 #include "HalftoneTable.h"
+
 #include "PixelHelpers.h"
 
 #include <gtest/gtest.h>

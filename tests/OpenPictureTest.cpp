@@ -232,7 +232,8 @@ TEST_F(Opening, EveryButtonWorksOnAPictureOfAnySize)
         for (int r = 0; r + 1 < H && r < 256; ++r) {
             const TColor c = model.colors[static_cast<std::size_t>(r * W)];
             char line[64];
-            std::snprintf(line, sizeof line, "256色值%d :B=%3d G=%3d R=%3d ", r, GetBValue(c), GetGValue(c), GetRValue(c));
+            std::snprintf(line, sizeof line, "256色值%d :B=%3d G=%3d R=%3d ", r, GetBValue(c), GetGValue(c),
+                          GetRValue(c));
             lines.push_back(line);
         }
         check("the listing");
@@ -313,7 +314,7 @@ TEST_F(Opening, ARefusedFileChangesNothingAndSaysWhy)
 
     struct Case {
         const char* file;
-        bool dropped;  // the dialog opens only files that are there
+        bool dropped;        // the dialog opens only files that are there
         const char* reason;  // "" for a reason the decoder words: it must say the data is damaged
     };
     const Case cases[] = {

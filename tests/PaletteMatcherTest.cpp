@@ -1,9 +1,10 @@
 // TPaletteMatcher held to the exhaustive rule: over every colour for palettes chosen to be hard
 // for its distance bounds (suite PaletteMatcherEveryColour), and on sampled colours, pictures
 // and the errors (suite PaletteMatcher).
+#include "PaletteMatcher.h"
+
 #include "Exceptions.h"
 #include "HalftoneTable.h"
-#include "PaletteMatcher.h"
 #include "PixelHelpers.h"
 #include "TWorkerPool.h"
 
@@ -270,9 +271,11 @@ TEST(PaletteMatcher, MatchGivesEveryPixelItsNearestEntryAndZeroPadding)
     TWorkerPool none(0), three(3);
     const TPaletteMatcher matcher(entries, three);
     std::mt19937 random(12);
-    for (const auto& [width, height] : {std::pair{37, 23}, std::pair{1021, 263}})  // 1 band; 132, enough to wake the workers
+    for (const auto& [width, height] :
+         {std::pair{37, 23}, std::pair{1021, 263}})  // 1 band; 132, enough to wake the workers
         for (TWorkerPool* pool : {&none, &three}) {
-            const TBitmap picture = Picture24(width, height, [&](int, int) { return static_cast<TColor>(random() & 0xFFFFFF); });
+            const TBitmap picture =
+                Picture24(width, height, [&](int, int) { return static_cast<TColor>(random() & 0xFFFFFF); });
             TBitmap indexes(width, height, pf8bit);
             TMutablePixelView to = indexes.Pixels();
             std::fill_n(to.Bits(), to.ByteCount(), std::uint8_t{0xEE});

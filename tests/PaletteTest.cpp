@@ -20,7 +20,8 @@ TEST(HalftonePalette, HasTheDocumentedLayout)
             }
     const int greys[] = {10, 20, 31, 41, 61, 71, 82, 92, 112, 122, 133, 143, 163, 173, 184, 194, 214, 224, 235, 245};
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(palette[226 + i], (TPaletteEntry{std::uint8_t(greys[i]), std::uint8_t(greys[i]), std::uint8_t(greys[i])}));
+        EXPECT_EQ(palette[226 + i],
+                  (TPaletteEntry{std::uint8_t(greys[i]), std::uint8_t(greys[i]), std::uint8_t(greys[i])}));
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(palette[246 + i], DEFAULT_PALETTE[10 + i]) << "entry " << 246 + i;
 }
@@ -54,12 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
     Colors, HalftoneNearest,
     testing::Values(
         // Colours the palette holds twice go to the lower index.
-        NearestCase{"blackIsZeroNotTen", 0, 0, 0, 0},
-        NearestCase{"whiteIsTheCubesNotTheDefaults", 255, 255, 255, 225},
-        NearestCase{"blueIsTheCubesNotTheDefaults", 0, 0, 255, 15},
-        NearestCase{"redIsTheCubes", 255, 0, 0, 190},
-        NearestCase{"maroonIsTheDefaults", 128, 0, 0, 1},
-        NearestCase{"greyIsTheDefaults", 128, 128, 128, 248},
+        NearestCase{"blackIsZeroNotTen", 0, 0, 0, 0}, NearestCase{"whiteIsTheCubesNotTheDefaults", 255, 255, 255, 225},
+        NearestCase{"blueIsTheCubesNotTheDefaults", 0, 0, 255, 15}, NearestCase{"redIsTheCubes", 255, 0, 0, 190},
+        NearestCase{"maroonIsTheDefaults", 128, 0, 0, 1}, NearestCase{"greyIsTheDefaults", 128, 128, 128, 248},
         NearestCase{"nearGreyTwenty", 25, 25, 25, 227},
         // The stored picture's corners: grey 245 (98 away) beats (255, 251, 240) (107 away).
         NearestCase{"pictureCorner", 254, 246, 249, 245},

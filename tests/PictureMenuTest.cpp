@@ -1,9 +1,10 @@
 // The picture's menu and the grid's: copy, save, the palettes, About; by mouse and by keyboard.
+#include "PictureMenu.h"
+
 #include "BmpWriter.h"
 #include "ClickCost.h"
 #include "FormFixture.h"
 #include "PaletteFile.h"
-#include "PictureMenu.h"
 #include "PixelHelpers.h"
 #include "Resources.h"
 #include "SaveDialog.h"
@@ -131,8 +132,9 @@ TEST_F(Menus, TheRightButtonOnThePictureOpensItsMenuWithItsItemsNamedForScreenRe
     QMenu* menu = OpenPopup();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName(), "PictureMenu");
-    const std::vector<std::string> texts = {"開啟圖片…", "還原肖像", "—", "複製圖片", "儲存圖片…",
-                                            "匯出 8 位元調色盤（GIMP 調色盤）…", "檢視器", "—", "關於 pixel-paths…"};
+    const std::vector<std::string> texts = {"開啟圖片…", "還原肖像",  "—",
+                                            "複製圖片",  "儲存圖片…", "匯出 8 位元調色盤（GIMP 調色盤）…",
+                                            "檢視器",    "—",         "關於 pixel-paths…"};
     EXPECT_EQ(Texts(*menu), texts);
     EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(menu->actions()[4]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -171,7 +173,8 @@ TEST_F(Menus, TheMenuKeyAndShiftF10OpenTheMenuOfTheControlWithTheFocusOrElseTheP
         {"Memo1", Qt::Key_Menu, Qt::NoModifier, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.focus) + (c.key == Qt::Key_Menu ? " Menu" : " F10") + (c.modifiers ? " with Shift" : ""));
+        SCOPED_TRACE(std::string(c.focus) + (c.key == Qt::Key_Menu ? " Menu" : " F10") +
+                     (c.modifiers ? " with Shift" : ""));
         QWidget* focus = Form1->FindControl(c.focus)->Handle();
         focus->setFocus();
         QTest::keyClick(focus, c.key, c.modifiers);
@@ -235,7 +238,10 @@ TEST_F(Menus, EveryItemIsReachableFromTheKeyboard)
         EXPECT_EQ(clipboard && clipboard->hasFormat("image/png"), downs == 2);
         EXPECT_EQ(seen.opened, downs == 0 || downs == 3 || downs == 4);
         EXPECT_EQ(seen.saving, downs == 3 || downs == 4);
-        EXPECT_EQ(seen.title, downs == 0 ? "開啟圖片" : downs == 3 ? "儲存圖片" : downs == 4 ? "匯出 8 位元調色盤" : "");
+        EXPECT_EQ(seen.title, downs == 0   ? "開啟圖片"
+                              : downs == 3 ? "儲存圖片"
+                              : downs == 4 ? "匯出 8 位元調色盤"
+                                           : "");
         EXPECT_EQ(title.toStdString(), downs == 6 ? "關於 pixel-paths" : "");
         QWidget* inspector = Form1->Handle()->findChild<QWidget*>("Inspector");
         EXPECT_EQ(inspector && inspector->isVisible(), downs == 5);
@@ -311,8 +317,8 @@ TEST_F(Menus, TheFileTypeFollowsTheNamesSuffixOrElseTheChosenType)
         bool png;
     };
     const Case cases[] = {
-        {"a.png", 0, "a.png", true},  {"b.bmp", 1, "b.bmp", false}, {"C.PNG", 0, "C.PNG", true},
-        {"d", 1, "d.png", true},      {"e", 0, "e.bmp", false},     {"f.pic", 1, "f.pic", true},
+        {"a.png", 0, "a.png", true}, {"b.bmp", 1, "b.bmp", false}, {"C.PNG", 0, "C.PNG", true},
+        {"d", 1, "d.png", true},     {"e", 0, "e.bmp", false},     {"f.pic", 1, "f.pic", true},
     };
     Form1->Button3->Click();  // 8 bits
     for (const Case& c : cases) {

@@ -1,16 +1,16 @@
 // Reading the pictures a user opens, their colour tables, and the indexed PNG and BMP output,
 // against pictures Pillow makes at test time (tests/picture_files.py) and reads back.
+#include "PictureReader.h"
+
 #include "Exceptions.h"
 #include "Expect.h"
 #include "IndexedPictureFile.h"
-#include "PictureReader.h"
 #include "ScratchFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
+#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,7 +80,8 @@ Rgb Read(const TBitmap& bitmap)
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x) {
             const TColor c = bitmap.PixelColor(x, y);
-            rgb.bytes += {static_cast<char>(GetRValue(c)), static_cast<char>(GetGValue(c)), static_cast<char>(GetBValue(c))};
+            rgb.bytes +=
+                {static_cast<char>(GetRValue(c)), static_cast<char>(GetGValue(c)), static_cast<char>(GetBValue(c))};
         }
     return rgb;
 }
@@ -120,11 +121,10 @@ TEST_P(ReadsAsPillowFlattensIt, EveryPixel)
 // the tallest picture the limits allow; a BMP wider than 32768; WebP and TIFF through Qt's
 // image-format plugins (Debian's qt6-image-formats-plugins).
 INSTANTIATE_TEST_SUITE_P(Pictures, ReadsAsPillowFlattensIt,
-                         testing::Values("rgb.png", "rgba.png", "grey.png", "grey-alpha.png", "rgb16.png",
-                                         "rgba16.png", "grey16.png", "indexed.png", "indexed-transparent.png",
-                                         "turned.jpg", "bottom-up.bmp", "top-down.bmp", "indexed.bmp", "grey.bmp",
-                                         "two-frames.gif", "tallest.png", "widest-bmp.bmp", "lossless.webp",
-                                         "rgba.tiff", "grey16.tiff"),
+                         testing::Values("rgb.png", "rgba.png", "grey.png", "grey-alpha.png", "rgb16.png", "rgba16.png",
+                                         "grey16.png", "indexed.png", "indexed-transparent.png", "turned.jpg",
+                                         "bottom-up.bmp", "top-down.bmp", "indexed.bmp", "grey.bmp", "two-frames.gif",
+                                         "tallest.png", "widest-bmp.bmp", "lossless.webp", "rgba.tiff", "grey16.tiff"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)
@@ -337,8 +337,11 @@ ReadBack ReadBackWithPillow(const std::string& path)
     for (std::string line; std::getline(lines, line);) {
         const std::string key = line.substr(0, line.find(' '));
         const std::string rest = line.substr(line.find(' ') + 1);
-        (key == "size" ? r.size : key == "mode" ? r.mode : key == "pillow-palette" ? r.pillowPalette
-                        : key == "magick-palette" ? r.magickPalette : r.indexes) = rest;
+        (key == "size"             ? r.size
+         : key == "mode"           ? r.mode
+         : key == "pillow-palette" ? r.pillowPalette
+         : key == "magick-palette" ? r.magickPalette
+                                   : r.indexes) = rest;
     }
     return r;
 }
@@ -351,9 +354,10 @@ TEST_P(IndexedOutput, ReadBackWithExactlyThePaletteInOrderAndCount)
     std::mt19937 random(static_cast<unsigned>(count));
     std::vector<TPaletteEntry> palette(static_cast<std::size_t>(count));
     for (TPaletteEntry& e : palette)
-        e = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+        e = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+             static_cast<std::uint8_t>(random())};
     if (count > 2)
-        palette[2] = palette[0];  // a colour may repeat, and keeps its place
+        palette[2] = palette[0];    // a colour may repeat, and keeps its place
     TBitmap picture(7, 3, pf8bit);  // odd width: BMP rows padded
     std::string indexes;
     for (int y = 0; y < 3; ++y)

@@ -117,7 +117,7 @@ TPalette RandomPalette(std::uint32_t seed)
 }
 
 void ExpectColors(const std::uint8_t* row, const std::uint8_t* indexes, int width, const TPalette& palette,
-                   const char* what)
+                  const char* what)
 {
     for (int x = 0; x < width; ++x) {
         const TPaletteEntry& e = palette[indexes[x]];
@@ -205,7 +205,8 @@ TEST(MatchRow, EachKernelAgreesWithTheTablesOnRowsOfEveryWidth)
             std::vector<std::uint8_t> indexes(width + 8, 0xAA);
             kernel.row(pixels.data(), indexes.data(), width);
             for (int x = 0; x < width; ++x)
-                ASSERT_EQ(indexes[x], NearestPaletteIndex(kHalftonePalette, pixels[3 * x + 2], pixels[3 * x + 1], pixels[3 * x]))
+                ASSERT_EQ(indexes[x],
+                          NearestPaletteIndex(kHalftonePalette, pixels[3 * x + 2], pixels[3 * x + 1], pixels[3 * x]))
                     << kernel.name << ", width " << width << ", pixel " << x;
             ASSERT_TRUE(std::all_of(indexes.begin() + width, indexes.end(), [](std::uint8_t b) { return b == 0xAA; }))
                 << kernel.name << ": written past a row of " << width;

@@ -23,8 +23,7 @@ inline std::vector<std::uint8_t> StorageOf(const TBitmap& bitmap)
 }
 
 // A 24-bit picture whose pixel (x, y) is colour(x, y), written straight into its rows.
-template <class F>
-TBitmap Picture24(int width, int height, F color)
+template <class F> TBitmap Picture24(int width, int height, F color)
 {
     TBitmap bitmap(width, height, pf24bit);
     for (int y = 0; y < height; ++y)

@@ -37,7 +37,8 @@ TEST(LargePicture, ANewOneIsBlackInEveryByte)
 TEST(LargePicture, EachChangeOfFormatWritesEveryPixelAndZeroPadding)
 {
     std::mt19937 random(21);
-    const TBitmap original = Picture24(kWidth, kHeight, [&](int, int) { return static_cast<TColor>(random() & 0xFFFFFF); });
+    const TBitmap original =
+        Picture24(kWidth, kHeight, [&](int, int) { return static_cast<TColor>(random() & 0xFFFFFF); });
     TBitmap bitmap = original;
 
     GiveBackDirtyStorage(pf8bit);

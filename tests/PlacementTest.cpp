@@ -48,23 +48,22 @@ TEST_P(Placement, OpensAtTheDesignedPlaceOrMovedJustInside)
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, Placement,
-    testing::Values(
-        PlacementCase{"FullHdAt1", 1920, 1080, 0, 0, 1, {192, 114}},
-        PlacementCase{"FullHdAt2", 1920, 1080, 0, 0, 2, {192, 114}},
-        PlacementCase{"Laptop1366At1_25", 1366, 768, 0, 0, 1.25, {192, 114}},
-        PlacementCase{"Laptop1366At1_5", 1366, 768, 0, 0, 1.5, {192, 114}},
-        // 781 x 439 layout pixels: back from the right and the bottom edge by the overhang.
-        PlacementCase{"Laptop1366At1_75", 1366, 768, 0, 0, 1.75, {130, 80}},
-        PlacementCase{"Laptop1366At2", 1366, 768, 0, 0, 2, {32, 25}},
-        // 352 layout pixels below the panel: the window is taller, so its top is the area's.
-        PlacementCase{"Laptop1366At2UnderAPanel", 1366, 768, 64, 0, 2, {32, 32}},
-        PlacementCase{"Sxga1280At2", 1280, 1024, 0, 0, 2, {0, 114}},
-        PlacementCase{"Svga800At1", 800, 600, 0, 0, 1, {149, 114}},
-        PlacementCase{"Svga800At1_5", 800, 600, 0, 0, 1.5, {0, 41}},
-        PlacementCase{"Svga800At2", 800, 600, 0, 0, 2, {0, 0}},
-        PlacementCase{"Vga640BesideADock", 640, 480, 0, 48, 1, {48, 114}},
-        // The designed place is under a wide dock: moved right, just clear of it.
-        PlacementCase{"Xga1024BesideAWideDock", 1024, 768, 0, 300, 1, {300, 114}}),
+    testing::Values(PlacementCase{"FullHdAt1", 1920, 1080, 0, 0, 1, {192, 114}},
+                    PlacementCase{"FullHdAt2", 1920, 1080, 0, 0, 2, {192, 114}},
+                    PlacementCase{"Laptop1366At1_25", 1366, 768, 0, 0, 1.25, {192, 114}},
+                    PlacementCase{"Laptop1366At1_5", 1366, 768, 0, 0, 1.5, {192, 114}},
+                    // 781 x 439 layout pixels: back from the right and the bottom edge by the overhang.
+                    PlacementCase{"Laptop1366At1_75", 1366, 768, 0, 0, 1.75, {130, 80}},
+                    PlacementCase{"Laptop1366At2", 1366, 768, 0, 0, 2, {32, 25}},
+                    // 352 layout pixels below the panel: the window is taller, so its top is the area's.
+                    PlacementCase{"Laptop1366At2UnderAPanel", 1366, 768, 64, 0, 2, {32, 32}},
+                    PlacementCase{"Sxga1280At2", 1280, 1024, 0, 0, 2, {0, 114}},
+                    PlacementCase{"Svga800At1", 800, 600, 0, 0, 1, {149, 114}},
+                    PlacementCase{"Svga800At1_5", 800, 600, 0, 0, 1.5, {0, 41}},
+                    PlacementCase{"Svga800At2", 800, 600, 0, 0, 2, {0, 0}},
+                    PlacementCase{"Vga640BesideADock", 640, 480, 0, 48, 1, {48, 114}},
+                    // The designed place is under a wide dock: moved right, just clear of it.
+                    PlacementCase{"Xga1024BesideAWideDock", 1024, 768, 0, 300, 1, {300, 114}}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
 // Along one axis: within the area when the window fits it, at its designed place when that lies
@@ -86,7 +85,8 @@ void ExpectPlacedOnAxis(const char* axis, int at, int designed, int size, int st
 
 TEST(PlacementEverywhere, EveryScreenAndScaleFactorKeepsTheWindowWithinTheArea)
 {
-    const int screens[][2] = {{1920, 1080}, {1680, 1050}, {1366, 768}, {1280, 1024}, {1024, 768}, {800, 600}, {640, 480}};
+    const int screens[][2] = {{1920, 1080}, {1680, 1050}, {1366, 768}, {1280, 1024},
+                              {1024, 768},  {800, 600},   {640, 480}};
     for (const auto& [width, height] : screens)
         for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0})
             for (const int panel : {0, 32}) {
@@ -122,28 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, ScaleChoice,
     testing::Values(
         ScaleCase{"FitsAtTheAskedScale", 2, {1920, 1080}, 2},
-        ScaleCase{"FitsAtAnAskedFraction", 1.3, {1920, 1080}, 1.3},
-        ScaleCase{"OneFitsAsAsked", 1, {1920, 1080}, 1},
+        ScaleCase{"FitsAtAnAskedFraction", 1.3, {1920, 1080}, 1.3}, ScaleCase{"OneFitsAsAsked", 1, {1920, 1080}, 1},
         // 1953 pixels at 3 and 1302 at 2 are wider than 1280; 1139 at 1.75 is not.
-        ScaleCase{"Sxga1280At3", 3, {1280, 1024}, 1.75},
-        ScaleCase{"Sxga1280At2", 2, {1280, 1024}, 1.75},
+        ScaleCase{"Sxga1280At3", 3, {1280, 1024}, 1.75}, ScaleCase{"Sxga1280At2", 2, {1280, 1024}, 1.75},
         // An asked fraction between quarters comes down to the quarter below it.
-        ScaleCase{"Sxga1280At1_99", 1.99, {1280, 1024}, 1.75},
-        ScaleCase{"Sxga1280At1_9Fits", 1.9, {1280, 1024}, 1.9},
+        ScaleCase{"Sxga1280At1_99", 1.99, {1280, 1024}, 1.75}, ScaleCase{"Sxga1280At1_9Fits", 1.9, {1280, 1024}, 1.9},
         // The height decides under a panel: 359 x 2 = 718 > 700, 359 x 1.75 = 628.
-        ScaleCase{"Laptop1366At2UnderAPanel", 2, {1366, 700}, 1.75},
-        ScaleCase{"Laptop1366At2", 2, {1366, 768}, 2},
+        ScaleCase{"Laptop1366At2UnderAPanel", 2, {1366, 700}, 1.75}, ScaleCase{"Laptop1366At2", 2, {1366, 768}, 2},
         // Exactly as wide as the area fits: 651 x 2 = 1302.
-        ScaleCase{"ExactlyTheAreasWidth", 2, {1302, 718}, 2},
-        ScaleCase{"OnePixelNarrower", 2, {1301, 718}, 1.75},
-        ScaleCase{"Svga800At2", 2, {800, 600}, 1},
-        ScaleCase{"Svga800At1_25", 1.25, {800, 600}, 1},
+        ScaleCase{"ExactlyTheAreasWidth", 2, {1302, 718}, 2}, ScaleCase{"OnePixelNarrower", 2, {1301, 718}, 1.75},
+        ScaleCase{"Svga800At2", 2, {800, 600}, 1}, ScaleCase{"Svga800At1_25", 1.25, {800, 600}, 1},
         // 651 x 1.25 = 813.75, which Qt makes 814 pixels.
         ScaleCase{"RoundedUpWidthDoesNotFit", 1.25, {813, 600}, 1},
         ScaleCase{"RoundedDownWidthFits", 1.25, {814, 600}, 1.25},
         // Nothing at 1 or more fits: 1, never below.
-        ScaleCase{"Qvga320At1", 1, {320, 240}, 1},
-        ScaleCase{"Qvga320At3", 3, {320, 240}, 1},
+        ScaleCase{"Qvga320At1", 1, {320, 240}, 1}, ScaleCase{"Qvga320At3", 3, {320, 240}, 1},
         ScaleCase{"AskedBelowOne", 0.5, {320, 240}, 1}),
     [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
 

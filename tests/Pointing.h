@@ -30,9 +30,6 @@ inline void Leave(QWidget* widget)
 }
 
 // The text of the tooltip on screen, empty when none is.
-inline std::string ShownToolTip()
-{
-    return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
-}
+inline std::string ShownToolTip() { return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(); }
 
 inline std::string AccessibleDescription(QWidget* widget) { return widget->accessibleDescription().toStdString(); }

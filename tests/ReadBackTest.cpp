@@ -26,7 +26,8 @@ struct Decoded {
 // Runs read_back.py (see there) with `tool` on `file`.
 Decoded ReadWith(const char* tool, const fs::path& file)
 {
-    const std::string command = std::string("/usr/bin/python3 " READ_BACK_SCRIPT " ") + tool + " '" + file.string() + "'";
+    const std::string command =
+        std::string("/usr/bin/python3 " READ_BACK_SCRIPT " ") + tool + " '" + file.string() + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     Decoded decoded;
     if (!pipe)
@@ -116,7 +117,8 @@ TEST_F(ReadBack, PillowAndImageMagickReadEachSavedPictureAsItsPixelsAndPalette)
                 const std::vector<std::uint8_t> indexes = Indexes(Picture());
                 ASSERT_EQ(pillow.bytes.size(), indexes.size() + 768);
                 EXPECT_EQ(Differences({pillow.bytes.begin(), pillow.bytes.begin() + indexes.size()}, indexes), 0u);
-                EXPECT_EQ(std::vector<std::uint8_t>(pillow.bytes.end() - 768, pillow.bytes.end()), Flat(kHalftonePalette));
+                EXPECT_EQ(std::vector<std::uint8_t>(pillow.bytes.end() - 768, pillow.bytes.end()),
+                          Flat(kHalftonePalette));
             } else {
                 EXPECT_EQ(pillow.header, "RGB 257 306");
                 EXPECT_EQ(Differences(pillow.bytes, rgb), 0u);
@@ -140,12 +142,14 @@ TEST_F(ReadBack, PillowReadsTheGimpPalettesInTheirOrder)
     for (int i = 0; i < 16; ++i)
         grid[i] = {GetRValue(TColorGrid::CellColor(i)), GetGValue(TColorGrid::CellColor(i)),
                    GetBValue(TColorGrid::CellColor(i))};
-    const std::pair<const char*, std::vector<std::uint8_t>> palettes[] = {
-        {"halftone.gpl", Flat(kHalftonePalette)}, {"grid.gpl", Flat(grid)}};
+    const std::pair<const char*, std::vector<std::uint8_t>> palettes[] = {{"halftone.gpl", Flat(kHalftonePalette)},
+                                                                          {"grid.gpl", Flat(grid)}};
     for (const auto& [name, expected] : palettes) {
         SCOPED_TRACE(name);
-        const std::string text = name == std::string("grid.gpl") ? GimpPalette(grid, "格") : GimpPalette(kHalftonePalette, "索引");
-        WriteFileReplacing((folder_ / name).string(), {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        const std::string text =
+            name == std::string("grid.gpl") ? GimpPalette(grid, "格") : GimpPalette(kHalftonePalette, "索引");
+        WriteFileReplacing((folder_ / name).string(),
+                           {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
         const Decoded pillow = ReadWith("gpl", folder_ / name);
         EXPECT_EQ(pillow.header, "GPL RGB");
         ASSERT_EQ(pillow.bytes.size(), 768u);

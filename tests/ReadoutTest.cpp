@@ -73,7 +73,8 @@ TEST_F(Readout, TheTooltipReadsThePixelUnderThePointerAndFollowsIt)
     EXPECT_EQ(AccessibleDescription(image), Read24(11, 304, StoredPicture().PixelColor(11, 304)));
     const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(image);
     ASSERT_NE(accessible, nullptr);
-    EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), Read24(11, 304, StoredPicture().PixelColor(11, 304)));
+    EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(),
+              Read24(11, 304, StoredPicture().PixelColor(11, 304)));
 }
 
 TEST_F(Readout, IsRightAfterEveryClickThatChangesThePicture)

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,8 +17,7 @@
 
 // Once a modal widget of class W is up, runs `answer` on it; gives up after 5 seconds, or when
 // ForgetModalAnswers is called.
-template <class W>
-void WhenModalIsUp(std::function<void(W&)> answer)
+template <class W> void WhenModalIsUp(std::function<void(W&)> answer)
 {
     auto* timer = new QTimer(qApp);
     timer->setObjectName("ModalAnswer");

@@ -28,15 +28,9 @@ constexpr int H = 306;
 constexpr int kPictureAt = 8;  // the picture's left and top in the client area
 
 // The device pixel ratio the window is drawn at.
-double Ratio()
-{
-    return std::max(1.0, std::atof(TEST_SCALE_FACTOR));
-}
+double Ratio() { return std::max(1.0, std::atof(TEST_SCALE_FACTOR)); }
 
-int Device(double layout)
-{
-    return static_cast<int>(std::lround(layout * Ratio()));
-}
+int Device(double layout) { return static_cast<int>(std::lround(layout * Ratio())); }
 
 // A picture in which every pixel has a colour of its own, far from its neighbours' (the pixel's
 // index times an odd number, modulo 2^24): a blend of two pixels, or a pixel from the wrong place,
@@ -216,7 +210,7 @@ TEST_F(Scaled, JustOutsideThePictureNoTooltipShows)
     const int before = FirstShown() - 1;  // the last screen pixel before the picture's left or top
     const int after = static_cast<int>(std::ceil((kPictureAt + W) * Ratio()));  // the first after its right
     const int below = static_cast<int>(std::ceil((kPictureAt + H) * Ratio()));  // the first below its bottom
-    const int middleX = ScreenPixelsIn(kPictureAt + 150).second;  // on the right part of column 150
+    const int middleX = ScreenPixelsIn(kPictureAt + 150).second;                // on the right part of column 150
     const int middleY = ScreenPixelsIn(kPictureAt + 100).second;
     const struct {
         const char* edge;

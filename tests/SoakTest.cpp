@@ -4,18 +4,18 @@
 // do. The model uses no platform code: its own palette table, colour matching, conversions and
 // texts, in straight loops over arrays.
 #include "Additions.h"
-#include "seams/TMessageRecorder.h"
-#include "TApplication.h"
 #include "Resources.h"
+#include "TApplication.h"
 #include "Unit1.h"
+#include "seams/TMessageRecorder.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QWidget>
-
 #include <gtest/gtest.h>
+
 #include <malloc.h>
 
 #include <array>
@@ -47,17 +47,16 @@ struct Rgb {
 
 // The stock 20-entry default palette.
 constexpr Rgb kDefaultPalette[20] = {
-    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-    {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
-    {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},     {128, 0, 128},   {0, 128, 128},
+    {192, 192, 192}, {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},
+    {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 };
 
 // The halftone palette as the README lays it out: default 0-9, the 6x6x6 cube, 20 greys,
 // default 10-19.
 std::array<Rgb, 256> HalftonePalette()
 {
-    const std::uint8_t greys[20] = {10, 20, 31, 41, 61, 71, 82, 92, 112, 122,
+    const std::uint8_t greys[20] = {10,  20,  31,  41,  61,  71,  82,  92,  112, 122,
                                     133, 143, 163, 173, 184, 194, 214, 224, 235, 245};
     std::array<Rgb, 256> p{};
     int n = 0;
@@ -253,9 +252,9 @@ private:
 
 struct Step {
     enum Kind { Button, Press, Drag, Arrow } kind;
-    int button = 0;          // Button: 1 to 5
-    bool byMouse = false;    // Button: a mouse click on the widget, else TButton::Click
-    QPoint from, to;         // Press (from), Drag (from, to): grid coordinates
+    int button = 0;        // Button: 1 to 5
+    bool byMouse = false;  // Button: a mouse click on the widget, else TButton::Click
+    QPoint from, to;       // Press (from), Drag (from, to): grid coordinates
     Qt::Key key = Qt::Key_Left;
 };
 
@@ -324,7 +323,8 @@ void Apply(const Step& s, TForm1& form)
     case Step::Press: QTest::mouseClick(grid, Qt::LeftButton, {}, s.from); break;
     case Step::Drag: {
         QTest::mousePress(grid, Qt::LeftButton, {}, s.from);
-        QMouseEvent move(QEvent::MouseMove, s.to, grid->mapToGlobal(s.to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, s.to, grid->mapToGlobal(s.to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(grid, &move);
         QTest::mouseRelease(grid, Qt::LeftButton, {}, s.to);
         break;
@@ -339,7 +339,8 @@ void Apply(const Step& s, Model& model)
     switch (s.kind) {
     case Step::Button: {
         using Action = void (Model::*)();
-        constexpr Action actions[] = {&Model::Button1, &Model::Button2, &Model::Button3, &Model::Button4, &Model::Button5};
+        constexpr Action actions[] = {&Model::Button1, &Model::Button2, &Model::Button3, &Model::Button4,
+                                      &Model::Button5};
         (model.*actions[s.button - 1])();
         break;
     }
@@ -550,9 +551,9 @@ SoakResult RunSoak(std::uint32_t seed, int count, const Tamper& tamper = {}, Mem
     const int at = result.outcome.failedAt;
     result.shortest = Shrink({steps.begin(), steps.begin() + at + 1}, tamper);
     std::ostringstream out;
-    out << "seed " << seed << ", " << count << " steps: step " << at << " (" << Describe(steps[at])
-        << ") left " << result.outcome.what << "\nshortest failing road found from a fresh window ("
-        << result.shortest.size() << " steps):\n";
+    out << "seed " << seed << ", " << count << " steps: step " << at << " (" << Describe(steps[at]) << ") left "
+        << result.outcome.what << "\nshortest failing road found from a fresh window (" << result.shortest.size()
+        << " steps):\n";
     for (std::size_t i = 0; i < result.shortest.size(); ++i)
         out << "  " << i + 1 << ". " << Describe(result.shortest[i]) << "\n";
     out << "its difference: " << Replay(result.shortest, tamper).what << "\n";
@@ -584,7 +585,8 @@ TEST_P(Soak, EveryStepReportsWhatTheModelSays)
         return;
     }
 
-    std::printf("seed %u, %d steps; heap in use, with the memo's lines / without them, and resident size:\n", seed, count);
+    std::printf("seed %u, %d steps; heap in use, with the memo's lines / without them, and resident size:\n", seed,
+                count);
     std::size_t low = SIZE_MAX, high = 0;
     for (const MemoryLog::Point& p : log.points) {
         std::printf("  after step %4d: %6d lines, %9zu B / %9zu B (%+lld B from the first), %zu KiB resident\n", p.step,
@@ -625,7 +627,8 @@ TEST(SoakReport, NamesTheSeedAndTheShortestFailingRoad)
     EXPECT_NE(result.shortest[1].kind, Step::Button) << result.report;
     EXPECT_TRUE(last.kind == Step::Button && last.button == 2) << result.report;
     EXPECT_NE(result.report.find("seed 5, 300 steps: step " + std::to_string(result.outcome.failedAt)),
-              std::string::npos) << result.report;
+              std::string::npos)
+        << result.report;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(Fill, At8BitsPaintsTheNearestIndexAndKeepsTheBottomRowsMatchedColors)
 
 TEST_F(Fill, At24BitsFromAn8BitPicturePaintsFirstAndConvertsAfter)
 {
-    Form1->Button4->Click();  // the probe leaves the picture at 8 bits
+    Form1->Button4->Click();                    // the probe leaves the picture at 8 bits
     Form1->ColorGrid1->SetForegroundIndex(10);  // lime
     Form1->Button2->Click();
     EXPECT_EQ(Picture().PixelFormat(), pf24bit);
@@ -96,7 +96,7 @@ using Probe = FormTest;
 
 struct ProbeRoad {
     const char* name;
-    std::vector<TButton* TForm1::*> clicks;
+    std::vector<TButton * TForm1::*> clicks;
     int cell;
     std::vector<std::string> messages;
 };
@@ -145,8 +145,8 @@ TEST_F(Probe, ReadsTheTopLeftPixelItselfAtEitherFormat)
     Picture().ScanLine(1)[0] = 79;
     Form1->Button4->Click();
     Form1->Button1->Click();
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"(0,0)的R=1 G=2 B=3", "(0,0)的8bitCOLOR=0 ",
-                                                    "(0,0)的8bitCOLOR=77 ", "(0,0)的R=51 G=255 B=51"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"(0,0)的R=1 G=2 B=3", "(0,0)的8bitCOLOR=0 ", "(0,0)的8bitCOLOR=77 ",
+                                                    "(0,0)的R=51 G=255 B=51"}));
 }
 
 TEST_F(Probe, WritesNoPixelAndLeavesTheFormatItAskedFor)
@@ -242,8 +242,9 @@ TEST_F(Repaint, TheClicksThatAskForItPaintThePictureBeforeTheyReturn)
         int afterwards;
     };
     const Case cases[] = {
-        {"fill24", &TForm1::Button2, 1, 0}, {"fill8", &TForm1::Button3, 1, 1},   {"probe8", &TForm1::Button4, 0, 0},
-        {"probe24", &TForm1::Button1, 0, 1}, {"listing", &TForm1::Button5, 1, 0}, {"probe24Again", &TForm1::Button1, 0, 0},
+        {"fill24", &TForm1::Button2, 1, 0},  {"fill8", &TForm1::Button3, 1, 1},
+        {"probe8", &TForm1::Button4, 0, 0},  {"probe24", &TForm1::Button1, 0, 1},
+        {"listing", &TForm1::Button5, 1, 0}, {"probe24Again", &TForm1::Button1, 0, 0},
     };
     QApplication::processEvents();
     for (const Case& c : cases) {

@@ -1,12 +1,12 @@
 // What the program says on standard error about the window system while it runs.
-#include "TApplication.h"
 #include "WindowSystem.h"
+
+#include "TApplication.h"
 
 #include <QFont>
 #include <QPushButton>
 #include <QWidget>
 #include <QtGlobal>
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,8 +1,8 @@
 #include "Dialogs.h"
+#include "Exceptions.h"
 #include "Expect.h"
 #include "FormFixture.h"
 #include "PixelHelpers.h"
-#include "Exceptions.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -111,8 +111,10 @@ TEST_F(Window, StartsWithTheStoredPictureTheGridAtBlueAndAnEmptyList)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(TColorGrid::CellColor(i), ToColor(DEFAULT_PALETTE[i < 8 ? i : i + 4])) << "cell " << i;
     for (int outside : {-1, 16}) {
-        ExpectThrowSaying<EInvalidOperation>([&] { TColorGrid::CellColor(outside); }, "no cell " + std::to_string(outside));
-        ExpectThrowSaying<EInvalidOperation>([&] { Form1->ColorGrid1->SetForegroundIndex(outside); }, "cells are 0 to 15");
+        ExpectThrowSaying<EInvalidOperation>([&] { TColorGrid::CellColor(outside); },
+                                             "no cell " + std::to_string(outside));
+        ExpectThrowSaying<EInvalidOperation>([&] { Form1->ColorGrid1->SetForegroundIndex(outside); },
+                                             "cells are 0 to 15");
     }
     EXPECT_EQ(grid.ForegroundIndex(), 12);
 
@@ -191,7 +193,8 @@ TEST_F(Window, ShowsThePicturePixelForPixelAndTheGridsColors)
         EXPECT_EQ(shot.pixel(8 + x, 8 + y), ToQRgb(Picture().PixelColor(x, y))) << x << "," << y;
     // Cells are 34 x 28 from the grid's top left; a point near a cell's corner misses the marker.
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(shot.pixel(496 + i % 4 * 34 + 4, 8 + i / 4 * 28 + 4), ToQRgb(TColorGrid::CellColor(i))) << "cell " << i;
+        EXPECT_EQ(shot.pixel(496 + i % 4 * 34 + 4, 8 + i / 4 * 28 + 4), ToQRgb(TColorGrid::CellColor(i)))
+            << "cell " << i;
     // "FG" is drawn in a light colour on the blue cell 12, and nothing on the cells around it.
     auto lightIn = [&shot](int cell) {
         int n = 0;
@@ -215,8 +218,8 @@ TEST_F(Window, ThePrimaryButtonPicksTheForegroundCellByPressOrDrag)
     EXPECT_EQ(Form1->ColorGrid1->ForegroundColor(), RGB(128, 128, 0));
 
     QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(5, 5));
-    QMouseEvent move(QEvent::MouseMove, QPointF(34 + 5, 2 * 28 + 5), grid->mapToGlobal(QPointF(39, 61)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(34 + 5, 2 * 28 + 5), grid->mapToGlobal(QPointF(39, 61)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(grid, &move);
     QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(39, 61));
     EXPECT_EQ(Form1->ColorGrid1->ForegroundIndex(), 9);
@@ -234,12 +237,12 @@ TEST_F(Window, ArrowKeysMoveTheForegroundCellWithinTheGrid)
     };
     // From cell 12: each edge is met away from the corners too, where a move that wrapped to the
     // next or the previous row would show.
-    const Step steps[] = {{Qt::Key_Up, 8},     {Qt::Key_Right, 9},  {Qt::Key_Home, 0},  {Qt::Key_Left, 0},
-                          {Qt::Key_Up, 0},     {Qt::Key_Down, 4},   {Qt::Key_Left, 4},  {Qt::Key_Up, 0},
-                          {Qt::Key_Right, 1},  {Qt::Key_Up, 1},     {Qt::Key_Right, 2}, {Qt::Key_Right, 3},
-                          {Qt::Key_Right, 3},  {Qt::Key_Down, 7},   {Qt::Key_Right, 7}, {Qt::Key_Left, 6},
-                          {Qt::Key_End, 15},   {Qt::Key_Right, 15}, {Qt::Key_Down, 15}, {Qt::Key_Left, 14},
-                          {Qt::Key_Down, 14},  {Qt::Key_Left, 13},  {Qt::Key_Left, 12}, {Qt::Key_Left, 12},
+    const Step steps[] = {{Qt::Key_Up, 8},    {Qt::Key_Right, 9},  {Qt::Key_Home, 0},  {Qt::Key_Left, 0},
+                          {Qt::Key_Up, 0},    {Qt::Key_Down, 4},   {Qt::Key_Left, 4},  {Qt::Key_Up, 0},
+                          {Qt::Key_Right, 1}, {Qt::Key_Up, 1},     {Qt::Key_Right, 2}, {Qt::Key_Right, 3},
+                          {Qt::Key_Right, 3}, {Qt::Key_Down, 7},   {Qt::Key_Right, 7}, {Qt::Key_Left, 6},
+                          {Qt::Key_End, 15},  {Qt::Key_Right, 15}, {Qt::Key_Down, 15}, {Qt::Key_Left, 14},
+                          {Qt::Key_Down, 14}, {Qt::Key_Left, 13},  {Qt::Key_Left, 12}, {Qt::Key_Left, 12},
                           {Qt::Key_A, 12}};  // a key the grid does not take moves nothing
     for (const Step& step : steps) {
         QTest::keyClick(grid, step.key);
@@ -367,8 +370,8 @@ TEST(MessageBox, ShowsOneLineWithOneOkButtonCentredAndCopiesItsText)
     EXPECT_EQ(buttons, 1);
     EXPECT_EQ(button, "OK");
     EXPECT_EQ(copied.toStdString(), "(0,0)的8bitCOLOR=15 ");
-    EXPECT_LE(offCentre.manhattanLength(), 1) << "the frame's middle is off the screen's by " << offCentre.x() << ","
-                                              << offCentre.y();
+    EXPECT_LE(offCentre.manhattanLength(), 1)
+        << "the frame's middle is off the screen's by " << offCentre.x() << "," << offCentre.y();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -401,8 +404,8 @@ TEST(MessageBox, IsAnAlertFromTheApplicationDownWhoseTextIsThereOnce)
                 std::vector<QAccessibleInterface*> inside{alert};
                 CollectBelow(alert, inside);
                 for (QAccessibleInterface* part : inside)
-                    for (QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value,
-                                                QAccessible::Help})
+                    for (QAccessible::Text t :
+                         {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
                         copies += part->text(t) == QString::fromUtf8(message);
             }
             QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);

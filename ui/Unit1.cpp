@@ -93,15 +93,9 @@ void ProbeOrigin8()
     ShowMessage(Format("(0,0)的8bitCOLOR=%d ", TopRow(*bitmap, rows, 1)[0]));
 }
 
-void TForm1::Button1Click(TObject* /*Sender*/)
-{
-    ProbeOrigin24();
-}
+void TForm1::Button1Click(TObject* /*Sender*/) { ProbeOrigin24(); }
 
-void TForm1::Button4Click(TObject* /*Sender*/)
-{
-    ProbeOrigin8();
-}
+void TForm1::Button4Click(TObject* /*Sender*/) { ProbeOrigin8(); }
 
 void TForm1::Button5Click(TObject* /*Sender*/)
 {

@@ -296,7 +296,4 @@ private:
 
 }  // namespace
 
-DescObject ParseDescription(std::string_view text, const std::string& source)
-{
-    return Parser(text, source).File();
-}
+DescObject ParseDescription(std::string_view text, const std::string& source) { return Parser(text, source).File(); }

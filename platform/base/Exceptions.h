@@ -67,8 +67,10 @@ class EWriteError : public Exception {
 class EParserError : public Exception {
 public:
     EParserError(const std::string& source, int line, int column, const std::string& what)
-        : Exception(source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what),
-          line_(line), column_(column) {}
+        : Exception(source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what), line_(line),
+          column_(column)
+    {
+    }
     int Line() const { return line_; }
     int Column() const { return column_; }
 

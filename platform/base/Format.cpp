@@ -49,15 +49,14 @@ std::string FormatList(std::string_view format, std::initializer_list<std::int64
         while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
             width = width * 10 + (format[i] - '0');
             if (width > kMaxWidth)
-                Fail(format, "width at position " + std::to_string(start) + " is over " +
-                                 std::to_string(kMaxWidth));
+                Fail(format, "width at position " + std::to_string(start) + " is over " + std::to_string(kMaxWidth));
             ++i;
         }
         if (i == format.size())
             Fail(format, "conversion at position " + std::to_string(start) + " is unfinished");
         if (format[i] != 'd')
-            Fail(format, "conversion '%" + std::string(format.substr(start + 1, i - start)) +
-                             "' at position " + std::to_string(start) + " is not supported");
+            Fail(format, "conversion '%" + std::string(format.substr(start + 1, i - start)) + "' at position " +
+                             std::to_string(start) + " is not supported");
         if (arg == args.end())
             Fail(format, std::to_string(args.size()) + " argument(s) given, more conversions than that");
         const std::string digits = std::to_string(*arg++);
@@ -66,7 +65,7 @@ std::string FormatList(std::string_view format, std::initializer_list<std::int64
         out += digits;
     }
     if (arg != args.end())
-        Fail(format, std::to_string(args.size()) + " argument(s) given, " +
-                         std::to_string(arg - args.begin()) + " conversion(s) to take them");
+        Fail(format, std::to_string(args.size()) + " argument(s) given, " + std::to_string(arg - args.begin()) +
+                         " conversion(s) to take them");
     return out;
 }

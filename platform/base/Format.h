@@ -14,8 +14,7 @@
 // arguments differs from the number of conversions.
 std::string FormatList(std::string_view format, std::initializer_list<std::int64_t> args);
 
-template <std::integral... Args>
-std::string Format(std::string_view format, Args... args)
+template <std::integral... Args> std::string Format(std::string_view format, Args... args)
 {
     return FormatList(format, {static_cast<std::int64_t>(args)...});
 }

@@ -48,8 +48,8 @@ TBitmap ReadBmp(std::span<const std::uint8_t> file)
     const bool topDown = signedHeight < 0;
     const std::int64_t height = topDown ? -signedHeight : signedHeight;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-        Fail("its size " + std::to_string(width) + " x " + std::to_string(signedHeight) +
-             " is not between 1 and " + std::to_string(kMaxSide) + " pixels a side");
+        Fail("its size " + std::to_string(width) + " x " + std::to_string(signedHeight) + " is not between 1 and " +
+             std::to_string(kMaxSide) + " pixels a side");
     if (pixelOffset < kFileHeaderSize + kInfoHeaderSize)
         Fail("its pixels are said to start at byte " + std::to_string(pixelOffset) + ", inside its headers");
 

@@ -55,7 +55,7 @@ std::vector<std::uint8_t> WriteBmp(TPixelView pixels, std::span<const TPaletteEn
     Put32(info, kInfoHeaderSize);
     Put32(info + 4, static_cast<std::uint32_t>(pixels.Width()));
     Put32(info + 8, static_cast<std::uint32_t>(pixels.Height()));  // positive: rows bottom-up
-    Put16(info + 12, 1);                                            // planes
+    Put16(info + 12, 1);                                           // planes
     Put16(info + 14, static_cast<std::uint32_t>(BitsPerPixel(pixels.Format())));
     Put32(info + 16, 0);  // no compression
     Put32(info + 20, static_cast<std::uint32_t>(pixelBytes));

@@ -345,9 +345,7 @@ void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
         throw EFCreateError(Message(path, Reason(EISDIR)));
     const Target target = Resolve(path);
     const std::size_t slash = target.file.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : target.file.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.file.substr(0, slash);
 
     // Beside the file replaced, so the rename stays within one file system; short, so a long
     // name fits.

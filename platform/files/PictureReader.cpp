@@ -127,8 +127,8 @@ std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0
 // Every other BMP goes to Qt's reader.
 bool IsOurBmp(std::span<const std::uint8_t> bytes)
 {
-    return bytes.size() >= 54 && bytes[0] == 'B' && bytes[1] == 'M' && U32(&bytes[14]) == 40 &&
-           U16(&bytes[28]) == 24 && U32(&bytes[30]) == 0;
+    return bytes.size() >= 54 && bytes[0] == 'B' && bytes[1] == 'M' && U32(&bytes[14]) == 40 && U16(&bytes[28]) == 24 &&
+           U32(&bytes[30]) == 0;
 }
 
 TBitmap DecodeOurBmp(std::span<const std::uint8_t> bytes, const std::string& name, const TPictureLimits& limits)
@@ -149,7 +149,10 @@ inline std::uint8_t To8(std::uint16_t value) { return static_cast<std::uint8_t>(
 
 // A channel over white: round((c*a + 255*(255-a)) / 255). No value falls halfway, since 255 is
 // odd, so adding 127 before the division rounds to nearest.
-inline std::uint8_t OverWhite(unsigned c, unsigned a) { return static_cast<std::uint8_t>((c * a + 255u * (255u - a) + 127u) / 255u); }
+inline std::uint8_t OverWhite(unsigned c, unsigned a)
+{
+    return static_cast<std::uint8_t>((c * a + 255u * (255u - a) + 127u) / 255u);
+}
 
 // The decoded image into the 24-bit bitmap, a band of rows at a time, so that besides the
 // decoder's image and the bitmap only one band is held in the plain format read here.
@@ -210,8 +213,8 @@ bool JpegIsWhole(std::span<const std::uint8_t> bytes)
 TBitmap DecodeWithQt(std::span<const std::uint8_t> bytes, const std::string& name, const TPictureLimits& limits)
 {
     // The bytes stay where they are; the buffer only reads them.
-    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<qsizetype>(bytes.size()));
+    const QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -352,8 +355,9 @@ std::vector<TPaletteEntry> GifTable(std::span<const std::uint8_t> bytes, const s
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view magic)
 {
-    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin(),
-                                                      [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+    return bytes.size() >= magic.size() &&
+           std::equal(magic.begin(), magic.end(), bytes.begin(),
+                      [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
 }
 
 }  // namespace
@@ -371,10 +375,7 @@ TBitmap DecodePicture(std::span<const std::uint8_t> bytes, const std::string& na
     }
 }
 
-TBitmap ReadPicture(const std::string& path)
-{
-    return DecodePicture(ReadWholeFile(path, OpenMessage), path);
-}
+TBitmap ReadPicture(const std::string& path) { return DecodePicture(ReadWholeFile(path, OpenMessage), path); }
 
 std::vector<TPaletteEntry> DecodeColorTable(std::span<const std::uint8_t> bytes, const std::string& name)
 {
@@ -387,8 +388,8 @@ std::vector<TPaletteEntry> DecodeColorTable(std::span<const std::uint8_t> bytes,
     if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a"))
         return GifTable(bytes, name);
     // A picture of another kind has no table; bytes that are no picture say so.
-    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<qsizetype>(bytes.size()));
+    const QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

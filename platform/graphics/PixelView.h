@@ -24,8 +24,7 @@ constexpr std::size_t BytesPerRow(int width, TPixelFormat format)
 // The first byte of row `row` counted from the top, in storage of `height` rows of `stride`
 // bytes from `bits`, which holds the bottom row first. Unchecked: the caller keeps to
 // 0..height-1.
-template <class Byte>
-constexpr Byte* RowFromTop(Byte* bits, int height, std::size_t stride, int row)
+template <class Byte> constexpr Byte* RowFromTop(Byte* bits, int height, std::size_t stride, int row)
 {
     return bits + static_cast<std::size_t>(height - 1 - row) * stride;
 }
@@ -34,8 +33,7 @@ constexpr Byte* RowFromTop(Byte* bits, int height, std::size_t stride, int row)
 // readers and writers, the window's copy for the screen): the size, the format, the stride and
 // the first byte, which is the bottom row's. It owns nothing and lives no longer than the bitmap
 // and its format. `Byte` is const std::uint8_t for reading, std::uint8_t for writing.
-template <class Byte>
-class TPixelViewOf {
+template <class Byte> class TPixelViewOf {
 public:
     TPixelViewOf(Byte* bits, int width, int height, TPixelFormat format, std::size_t stride)
         : bits_(bits), width_(width), height_(height), format_(format), stride_(stride)
@@ -43,8 +41,7 @@ public:
     }
     // A view for writing serves for reading too.
     template <class Other>
-        requires std::is_convertible_v<Other*, Byte*>
-    TPixelViewOf(const TPixelViewOf<Other>& other)
+    requires std::is_convertible_v<Other*, Byte*> TPixelViewOf(const TPixelViewOf<Other>& other)
         : TPixelViewOf(other.Bits(), other.Width(), other.Height(), other.Format(), other.Stride())
     {
     }

@@ -23,15 +23,15 @@ constexpr TColorTables kHalftoneColors(kHalftonePalette);
 TStorage AllocateRows(std::size_t stride, int height, bool forCopy = false)
 {
     if (height > 0 && stride > std::numeric_limits<std::size_t>::max() / 2 / height)
-        throw EOutOfResources("A picture of " + std::to_string(height) + " rows of " +
-                              std::to_string(stride) + " bytes is too large");
+        throw EOutOfResources("A picture of " + std::to_string(height) + " rows of " + std::to_string(stride) +
+                              " bytes is too large");
     try {
         if (!forCopy && TStorageFault::Refuses())
             throw std::bad_alloc();
         return TStorage(stride * height);
     } catch (const std::bad_alloc&) {
-        throw EOutOfResources("Not enough memory for a picture of " + std::to_string(height) +
-                              " rows of " + std::to_string(stride) + " bytes");
+        throw EOutOfResources("Not enough memory for a picture of " + std::to_string(height) + " rows of " +
+                              std::to_string(stride) + " bytes");
     }
 }
 
@@ -42,8 +42,8 @@ TBitmap::TBitmap() = default;
 TBitmap::TBitmap(int width, int height, TPixelFormat format)
 {
     if (width < 0 || height < 0)
-        throw EInvalidGraphicOperation("A picture cannot be " + std::to_string(width) + " x " +
-                                       std::to_string(height) + " pixels");
+        throw EInvalidGraphicOperation("A picture cannot be " + std::to_string(width) + " x " + std::to_string(height) +
+                                       " pixels");
     const std::size_t stride = BytesPerRow(width, format);
     bits_ = AllocateRows(stride, height);
     if (!bits_.empty())  // an empty picture has no storage to zero, not even an address

@@ -15,8 +15,7 @@
 
 // A callback that stays with the object holding it: copying a bitmap copies its pixels, not
 // whoever listens to its changes.
-template <class... Args>
-class TChangeHookOf {
+template <class... Args> class TChangeHookOf {
 public:
     TChangeHookOf() = default;
     TChangeHookOf(const TChangeHookOf&) {}

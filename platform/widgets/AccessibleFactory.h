@@ -9,8 +9,7 @@
 void InstallAccessibleFactory(QAccessible::InterfaceFactory factory);
 
 // A factory giving each widget of class W a plain widget interface of `role`.
-template <class W, QAccessible::Role role>
-QAccessibleInterface* AccessibleWithRole(const QString&, QObject* object)
+template <class W, QAccessible::Role role> QAccessibleInterface* AccessibleWithRole(const QString&, QObject* object)
 {
     if (auto* widget = dynamic_cast<W*>(object))
         return new QAccessibleWidget(widget, role);

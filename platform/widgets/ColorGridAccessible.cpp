@@ -12,7 +12,8 @@ namespace {
 QString CellName(const TColorGridView& view, int index)
 {
     const TColor color = view.cellColor(index);
-    QString name = QString::fromUtf8("紅 %1 綠 %2 藍 %3").arg(GetRValue(color)).arg(GetGValue(color)).arg(GetBValue(color));
+    QString name =
+        QString::fromUtf8("紅 %1 綠 %2 藍 %3").arg(GetRValue(color)).arg(GetGValue(color)).arg(GetBValue(color));
     if (index == view.foregroundIndex())
         name += QString::fromUtf8("，前景");
     return name;
@@ -60,7 +61,8 @@ private:
 // them, and unregistered when the grid goes.
 class GridAccessible : public QAccessibleWidget {
 public:
-    explicit GridAccessible(TColorGridView view) : QAccessibleWidget(&view.widget, QAccessible::List), view_(std::move(view))
+    explicit GridAccessible(TColorGridView view)
+        : QAccessibleWidget(&view.widget, QAccessible::List), view_(std::move(view))
     {
         for (int i = 0; i < view_.cells; ++i)
             cells_.push_back(QAccessible::registerAccessibleInterface(new CellAccessible(view_, i)));
@@ -74,7 +76,9 @@ public:
     int childCount() const override { return view_.cells; }
     QAccessibleInterface* child(int index) const override
     {
-        return index >= 0 && index < view_.cells ? QAccessible::accessibleInterface(cells_[static_cast<std::size_t>(index)]) : nullptr;
+        return index >= 0 && index < view_.cells
+                   ? QAccessible::accessibleInterface(cells_[static_cast<std::size_t>(index)])
+                   : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
@@ -92,7 +96,4 @@ private:
 
 }  // namespace
 
-QAccessibleInterface* ColorGridAccessible(TColorGridView view)
-{
-    return new GridAccessible(std::move(view));
-}
+QAccessibleInterface* ColorGridAccessible(TColorGridView view) { return new GridAccessible(std::move(view)); }

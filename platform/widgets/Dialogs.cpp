@@ -151,7 +151,4 @@ void ShowMessage(const std::string& text)
     delete box;
 }
 
-void SetMessageWaitHook(std::function<void(const std::function<void()>& wait)> hook)
-{
-    WaitHook() = std::move(hook);
-}
+void SetMessageWaitHook(std::function<void(const std::function<void()>& wait)> hook) { WaitHook() = std::move(hook); }

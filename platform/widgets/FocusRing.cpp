@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-
 void PaintFocusRing(QPainter& painter, const QRect& bounds, const QColor& color)
 {
     const QRect& r = bounds;

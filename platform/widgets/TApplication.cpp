@@ -3,14 +3,14 @@
 #include "Dialogs.h"
 #include "EventDispatch.h"
 #include "PixelConversion.h"
-#include "TForm.h"
 #include "Resources.h"
+#include "TForm.h"
 #include "Version.h"
 #include "WindowSystem.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 
@@ -47,10 +47,7 @@ std::string ExecutablePath()
 
 // Made before main, never destroyed (see TApplication.h). Whatever it still holds when the
 // process ends stays reachable from here, so a leak checker sees nothing lost.
-TApplication* MakeTheApplication()
-{
-    return new TApplication;
-}
+TApplication* MakeTheApplication() { return new TApplication; }
 
 // NOLINTNEXTLINE(cert-err58-cpp): it must exist before main; if it cannot be made, nothing can run.
 TApplication* const Application = MakeTheApplication();
@@ -61,10 +58,7 @@ TApplication::TApplication()
     SetEventDispatcher([this](const std::function<void()>& handler) { Dispatch(handler); });
 }
 
-void TApplication::Initialize()
-{
-    Initialize(0, nullptr);
-}
+void TApplication::Initialize() { Initialize(0, nullptr); }
 
 void TApplication::Initialize(int argc, char** argv)
 {
@@ -75,8 +69,8 @@ void TApplication::Initialize(int argc, char** argv)
     qt_ = std::make_unique<TWindowSystem>(programPath, argc, argv, title_);
     if (const std::vector<std::string> left = qt_->ArgumentsLeft(); !left.empty()) {
         const std::string& argument = left.front();
-        std::cerr << title_ << ": " << (argument.starts_with('-') ? "unknown option" : "unexpected argument")
-                  << " '" << argument << "'\nTry '" << title_ << " --help' for more information.\n";
+        std::cerr << title_ << ": " << (argument.starts_with('-') ? "unknown option" : "unexpected argument") << " '"
+                  << argument << "'\nTry '" << title_ << " --help' for more information.\n";
         Terminate(2);
         return;
     }
@@ -111,10 +105,7 @@ void TApplication::StartAgain(double scaleFactor)
     SetUpQt();
 }
 
-void TApplication::AddForm(std::unique_ptr<TForm> form)
-{
-    forms_.push_back(std::move(form));
-}
+void TApplication::AddForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
 
 void TApplication::Run()
 {

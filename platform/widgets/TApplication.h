@@ -35,8 +35,7 @@ public:
     // TWindowSystem::ScaleFactorToFit) and the form is made again there. When the form cannot be
     // built (an error in its description), the error is shown, nothing else is, `reference`
     // stays as it was and the application is terminated with exit code 1.
-    template <class T>
-    void CreateForm(T*& reference)
+    template <class T> void CreateForm(T*& reference)
     {
         if (terminated_)
             return;

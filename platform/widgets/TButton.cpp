@@ -47,15 +47,9 @@ TButton::TButton(TComponent* owner) : TControl(owner, new PushButton, true)
     QObject::connect(Widget(*this), &QPushButton::clicked, [this] { Click(); });
 }
 
-std::string TButton::Caption() const
-{
-    return Widget(*this)->text().toStdString();
-}
+std::string TButton::Caption() const { return Widget(*this)->text().toStdString(); }
 
-void TButton::SetCaption(const std::string& caption)
-{
-    Widget(*this)->setText(QString::fromStdString(caption));
-}
+void TButton::SetCaption(const std::string& caption) { Widget(*this)->setText(QString::fromStdString(caption)); }
 
 void TButton::Click()
 {

@@ -2,10 +2,10 @@
 
 #include "AccessibleFactory.h"
 #include "ColorGridAccessible.h"
+#include "Exceptions.h"
 #include "MenuKeys.h"
 #include "QtColor.h"
 #include "TReader.h"
-#include "Exceptions.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -41,10 +41,7 @@ QColor MarkerColor(TColor cell)
 
 class GridWidget : public QWidget {
 public:
-    explicit GridWidget(TColorGrid& grid) : grid_(grid)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-    }
+    explicit GridWidget(TColorGrid& grid) : grid_(grid) { setFocusPolicy(Qt::StrongFocus); }
 
     const TColorGrid& Grid() const { return grid_; }
 
@@ -81,8 +78,8 @@ protected:
             // the cell's own colour on both sides of it; drawn here rather than by the style,
             // which may show focus only after a Tab.
             const int index = grid_.ForegroundIndex();
-            painter.setPen(QPen(MarkerColor(TColorGrid::CellColor(index)), 2, Qt::SolidLine, Qt::SquareCap,
-                                Qt::MiterJoin));
+            painter.setPen(
+                QPen(MarkerColor(TColorGrid::CellColor(index)), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             painter.drawRect(QRectF(CellRect(index)).adjusted(4, 4, -4, -4));
         }
     }
@@ -93,10 +90,13 @@ protected:
     void focusInEvent(QFocusEvent*) override
     {
         update();
-        QMetaObject::invokeMethod(this, [this] {
-            if (hasFocus())
-                AnnounceCell(QAccessible::Focus);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus())
+                    AnnounceCell(QAccessible::Focus);
+            },
+            Qt::QueuedConnection);
     }
     void focusOutEvent(QFocusEvent*) override { update(); }
 
@@ -164,8 +164,9 @@ private:
 QAccessibleInterface* GridAccessibleFactory(const QString&, QObject* object)
 {
     if (auto* widget = dynamic_cast<GridWidget*>(object))
-        return ColorGridAccessible({*widget, TColorGrid::kCells, [widget](int index) { return widget->CellRect(index); },
-                                    TColorGrid::CellColor, [widget] { return widget->Grid().ForegroundIndex(); }});
+        return ColorGridAccessible({*widget, TColorGrid::kCells,
+                                    [widget](int index) { return widget->CellRect(index); }, TColorGrid::CellColor,
+                                    [widget] { return widget->Grid().ForegroundIndex(); }});
     return nullptr;
 }
 
@@ -203,12 +204,20 @@ TColor TColorGrid::CellColor(int index)
 void TColorGrid::ReadProperty(const DescProperty& property, TReader& reader)
 {
     static constexpr TProperty<TColorGrid> kProperties[] = {
-        {"ForegroundIndex", [](TColorGrid& g, const DescValue& v, TReader& r) {
-             g.SetForegroundIndex(r.Integer(v, 0, kCells - 1));
+        {"ForegroundIndex",
+         [](TColorGrid& g, const DescValue& v, TReader& r) { g.SetForegroundIndex(r.Integer(v, 0, kCells - 1)); }},
+        {"BackgroundEnabled",
+         [](TColorGrid&, const DescValue& v, TReader& r) {
+             r.Enum<bool>(v, {{"False", false}});
          }},
-        {"BackgroundEnabled", [](TColorGrid&, const DescValue& v, TReader& r) { r.Enum<bool>(v, {{"False", false}}); }},
-        {"Ctl3D", [](TColorGrid&, const DescValue& v, TReader& r) { r.Enum<bool>(v, {{"False", false}}); }},
-        {"ParentCtl3D", [](TColorGrid&, const DescValue& v, TReader& r) { r.Enum<bool>(v, {{"False", false}}); }},
+        {"Ctl3D",
+         [](TColorGrid&, const DescValue& v, TReader& r) {
+             r.Enum<bool>(v, {{"False", false}});
+         }},
+        {"ParentCtl3D",
+         [](TColorGrid&, const DescValue& v, TReader& r) {
+             r.Enum<bool>(v, {{"False", false}});
+         }},
     };
     if (!ReadPropertyFrom<TColorGrid>(kProperties, *this, property, reader))
         TControl::ReadProperty(property, reader);

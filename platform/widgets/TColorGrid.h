@@ -38,10 +38,7 @@ public:
     std::function<void(TObject* sender, int x, int y, bool fromKeyboard)> OnContextPopup;
 
 private:
-    static TColor ColorOfCell(int index)
-    {
-        return ToColor(DEFAULT_PALETTE[index < 8 ? index : index + 4]);
-    }
+    static TColor ColorOfCell(int index) { return ToColor(DEFAULT_PALETTE[index < 8 ? index : index + 4]); }
 
     int foregroundIndex_ = 0;
     TColor foregroundColor_ = ColorOfCell(0);

@@ -2,8 +2,8 @@
 // shows it. The widget is the control's own and goes with it.
 #pragma once
 
-#include "TObject.h"
 #include "Description.h"
+#include "TObject.h"
 
 #include <string>
 
@@ -51,6 +51,7 @@ protected:
     virtual void ApplyBounds();
     // Lets a control that sizes itself (an image with AutoSize) override the size asked for.
     virtual void ConstrainSize(int& /*width*/, int& /*height*/) const {}
+
 private:
     QWidget* widget_;
     int left_ = 0;

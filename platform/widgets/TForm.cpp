@@ -1,14 +1,14 @@
 #include "TForm.h"
 
 #include "AccessibleFactory.h"
+#include "Exceptions.h"
 #include "QtColor.h"
+#include "Resources.h"
 #include "TButton.h"
 #include "TColorGrid.h"
 #include "TImage.h"
 #include "TMemo.h"
 #include "TReader.h"
-#include "Exceptions.h"
-#include "Resources.h"
 #include "WindowPlacement.h"
 
 #include <QFont>
@@ -54,20 +54,11 @@ TForm::TForm(TComponent* owner) : TControl(owner, new FormWidget, false)
 // TControl deletes last.
 TForm::~TForm() = default;
 
-void TForm::Attach(std::unique_ptr<TObject> attachment)
-{
-    attachments_.push_back(std::move(attachment));
-}
+void TForm::Attach(std::unique_ptr<TObject> attachment) { attachments_.push_back(std::move(attachment)); }
 
-std::string TForm::Caption() const
-{
-    return Handle()->windowTitle().toStdString();
-}
+std::string TForm::Caption() const { return Handle()->windowTitle().toStdString(); }
 
-void TForm::SetCaption(const std::string& caption)
-{
-    Handle()->setWindowTitle(QString::fromStdString(caption));
-}
+void TForm::SetCaption(const std::string& caption) { Handle()->setWindowTitle(QString::fromStdString(caption)); }
 
 void TForm::SetColor(TColor color)
 {
@@ -111,10 +102,7 @@ void TForm::PlaceOnScreen()
     window.move(place.left, place.top);
 }
 
-bool TForm::Visible() const
-{
-    return Handle()->isVisible();
-}
+bool TForm::Visible() const { return Handle()->isVisible(); }
 
 TControl* TForm::FindControl(std::string_view name) const
 {
@@ -129,21 +117,27 @@ void TForm::ReadProperty(const DescProperty& property, TReader& reader)
     static constexpr TProperty<TForm> kProperties[] = {
         {"Caption", [](TForm& f, const DescValue& v, TReader& r) { f.SetCaption(r.String(v)); }},
         {"Color", [](TForm& f, const DescValue& v, TReader& r) { f.SetColor(r.Color(v)); }},
-        {"Font.Name", [](TForm& f, const DescValue& v, TReader& r) {
+        {"Font.Name",
+         [](TForm& f, const DescValue& v, TReader& r) {
              QFont font = f.Handle()->font();
              // The named face first, then the desktop's sans-serif, then Traditional Chinese forms.
              font.setFamilies({QString::fromStdString(r.String(v)), "Sans Serif", "Noto Sans CJK TC"});
              f.Handle()->setFont(font);
          }},
-        {"Font.Height", [](TForm& f, const DescValue& v, TReader& r) {
+        {"Font.Height",
+         [](TForm& f, const DescValue& v, TReader& r) {
              // A negative height is the characters' height in pixels.
              QFont font = f.Handle()->font();
              font.setPixelSize(-r.Integer(v, -1000, -1));
              f.Handle()->setFont(font);
          }},
         // Text here is Unicode: no other character set means anything.
-        {"Font.Charset", [](TForm&, const DescValue& v, TReader& r) { r.Enum<int>(v, {{"DEFAULT_CHARSET", 0}}); }},
-        {"Font.Color", [](TForm& f, const DescValue& v, TReader& r) {
+        {"Font.Charset",
+         [](TForm&, const DescValue& v, TReader& r) {
+             r.Enum<int>(v, {{"DEFAULT_CHARSET", 0}});
+         }},
+        {"Font.Color",
+         [](TForm& f, const DescValue& v, TReader& r) {
              QPalette palette = f.Handle()->palette();
              palette.setColor(QPalette::WindowText, ToQColor(r.Color(v)));
              f.Handle()->setPalette(palette);

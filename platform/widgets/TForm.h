@@ -2,8 +2,8 @@
 // derived class publishes by name.
 #pragma once
 
-#include "TControl.h"
 #include "TColor.h"
+#include "TControl.h"
 
 #include <memory>
 #include <string>
@@ -48,8 +48,7 @@ public:
 protected:
     // Names a field for the description to fill: after reading, `field` points at the control
     // of that name, which must exist and be of class C.
-    template <class C>
-    void Publish(std::string_view name, C*& field)
+    template <class C> void Publish(std::string_view name, C*& field)
     {
         fields_.push_back({std::string(name), [&field](TControl* control) {
                                field = dynamic_cast<C*>(control);
@@ -58,12 +57,10 @@ protected:
     }
 
     // Names a handler the description may bind to an event.
-    template <class F>
-    void Publish(std::string_view name, void (F::*handler)(TObject*))
+    template <class F> void Publish(std::string_view name, void (F::*handler)(TObject*))
     {
-        handlers_.push_back({std::string(name), [this, handler](TObject* sender) {
-                                 (static_cast<F*>(this)->*handler)(sender);
-                             }});
+        handlers_.push_back(
+            {std::string(name), [this, handler](TObject* sender) { (static_cast<F*>(this)->*handler)(sender); }});
     }
 
     // Builds the form from the stored description `resource`; see ReadDescriptionText.

@@ -1,19 +1,19 @@
 #include "TImage.h"
 
 #include "AccessibleFactory.h"
-#include "QtPicture.h"
-#include "TReader.h"
-#include "Resources.h"
 #include "BmpReader.h"
+#include "QtPicture.h"
+#include "Resources.h"
+#include "TReader.h"
 
 #include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QHelpEvent>
-#include <QRect>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRect>
 #include <QToolTip>
 #include <QWidget>
 
@@ -188,8 +188,7 @@ private:
 
 }  // namespace
 
-TImage::TImage(TComponent* owner)
-    : TControl(owner, new ImageWidget(*this), false), pointer_(new PointerWatch(*this))
+TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget(*this), false), pointer_(new PointerWatch(*this))
 {
     // To a screen reader the control is a picture, not an empty area.
     InstallAccessibleFactory(AccessibleWithRole<ImageWidget, QAccessible::Graphic>);
@@ -246,8 +245,8 @@ void TImage::UpdateShownPicture()
 {
     const TBitmap& bitmap = *picture_.Bitmap();
     const TShownArea area = ShownArea();
-    const bool reduced = fit_ == TImageFit::Whole && area.width > 0 &&
-                         (area.width < bitmap.Width() || area.height < bitmap.Height());
+    const bool reduced =
+        fit_ == TImageFit::Whole && area.width > 0 && (area.width < bitmap.Width() || area.height < bitmap.Height());
     Widget(*this)->Show(reduced ? ToQImageAveraged(bitmap, area.width, area.height) : ToQImage(bitmap),
                         QRect(area.left, area.top, area.width, area.height));
 }
@@ -282,11 +281,13 @@ void TImage::ReadProperty(const DescProperty& property, TReader& reader)
 {
     static constexpr TProperty<TImage> kProperties[] = {
         {"AutoSize", [](TImage& i, const DescValue& v, TReader& r) { i.SetAutoSize(r.Boolean(v)); }},
-        {"Stretch", [](TImage&, const DescValue& v, TReader& r) { r.Enum<bool>(v, {{"True", true}}); }},
-        // The value names a BMP compiled into the program, never a file.
-        {"Picture.Bitmap", [](TImage& i, const DescValue& v, TReader& r) {
-             i.picture_.Assign(ReadBmp(FindResource(r.String(v))));
+        {"Stretch",
+         [](TImage&, const DescValue& v, TReader& r) {
+             r.Enum<bool>(v, {{"True", true}});
          }},
+        // The value names a BMP compiled into the program, never a file.
+        {"Picture.Bitmap",
+         [](TImage& i, const DescValue& v, TReader& r) { i.picture_.Assign(ReadBmp(FindResource(r.String(v)))); }},
     };
     if (!ReadPropertyFrom<TImage>(kProperties, *this, property, reader))
         TControl::ReadProperty(property, reader);

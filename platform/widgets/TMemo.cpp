@@ -1,8 +1,8 @@
 #include "TMemo.h"
 
+#include "Exceptions.h"
 #include "FocusRing.h"
 #include "TReader.h"
-#include "Exceptions.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -17,10 +17,7 @@ namespace {
 // An empty last paragraph is where the next line goes, not a line of its own: the user's Enter
 // after "abc" made it, and an empty memo is just that paragraph. Counting and adding lines both
 // ask here.
-bool EndsAtTheNextLine(const QTextDocument& document)
-{
-    return document.lastBlock().length() == 1;
-}
+bool EndsAtTheNextLine(const QTextDocument& document) { return document.lastBlock().length() == 1; }
 
 // Ctrl+Tab and Ctrl+Shift+Tab always move the focus on, so the list can be left even when it
 // takes Tab as a character. The ring shows where the focus is.
@@ -135,8 +132,10 @@ void TMemo::SetWantTabs(bool on)
 void TMemo::ReadProperty(const DescProperty& property, TReader& reader)
 {
     static constexpr TProperty<TMemo> kProperties[] = {
-        {"ScrollBars", [](TMemo& m, const DescValue& v, TReader& r) {
-             m.SetScrollBars(r.Enum<TScrollStyle>(v, {{"ssNone", TScrollStyle::ssNone}, {"ssVertical", TScrollStyle::ssVertical}}));
+        {"ScrollBars",
+         [](TMemo& m, const DescValue& v, TReader& r) {
+             m.SetScrollBars(
+                 r.Enum<TScrollStyle>(v, {{"ssNone", TScrollStyle::ssNone}, {"ssVertical", TScrollStyle::ssVertical}}));
          }},
         {"ImeName", [](TMemo& m, const DescValue& v, TReader& r) { m.SetImeName(r.String(v)); }},
         {"WantTabs", [](TMemo& m, const DescValue& v, TReader& r) { m.SetWantTabs(r.Boolean(v)); }},

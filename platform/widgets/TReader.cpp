@@ -7,11 +7,24 @@
 namespace {
 
 constexpr std::pair<std::string_view, TColor> kColorNames[] = {
-    {"clBlack", clBlack},   {"clMaroon", clMaroon}, {"clGreen", clGreen},     {"clOlive", clOlive},
-    {"clNavy", clNavy},     {"clPurple", clPurple}, {"clTeal", clTeal},       {"clGray", clGray},
-    {"clSilver", clSilver}, {"clRed", clRed},       {"clLime", clLime},       {"clYellow", clYellow},
-    {"clBlue", clBlue},     {"clFuchsia", clFuchsia}, {"clAqua", clAqua},     {"clWhite", clWhite},
-    {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},
+    {"clBlack", clBlack},
+    {"clMaroon", clMaroon},
+    {"clGreen", clGreen},
+    {"clOlive", clOlive},
+    {"clNavy", clNavy},
+    {"clPurple", clPurple},
+    {"clTeal", clTeal},
+    {"clGray", clGray},
+    {"clSilver", clSilver},
+    {"clRed", clRed},
+    {"clLime", clLime},
+    {"clYellow", clYellow},
+    {"clBlue", clBlue},
+    {"clFuchsia", clFuchsia},
+    {"clAqua", clAqua},
+    {"clWhite", clWhite},
+    {"clWindowText", clWindowText},
+    {"clBtnFace", clBtnFace},
 };
 
 }  // namespace
@@ -46,8 +59,8 @@ int TReader::Integer(const DescValue& value, int min, int max) const
 {
     Expect(value, DescValue::Kind::Integer, "a number");
     if (value.integer < min || value.integer > max)
-        Fail(value.at, "the number " + std::to_string(value.integer) + " is outside " + std::to_string(min) +
-                           " to " + std::to_string(max));
+        Fail(value.at, "the number " + std::to_string(value.integer) + " is outside " + std::to_string(min) + " to " +
+                           std::to_string(max));
     return static_cast<int>(value.integer);
 }
 

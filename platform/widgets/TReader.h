@@ -60,8 +60,7 @@ T TReader::Enum(const DescValue& value, std::initializer_list<std::pair<std::str
 
 // One property a control can read: its name in the description, and how a value is read and
 // applied to the control.
-template <class C>
-struct TProperty {
+template <class C> struct TProperty {
     std::string_view name;
     void (*read)(C& control, const DescValue& value, TReader& reader);
 };

@@ -28,7 +28,8 @@ double ScaleToFit(double asked, TSize available, TSize window)
         return 1;
     // Qt rounds a scaled size to whole device pixels.
     auto fits = [&](double ratio) {
-        return std::lround(window.width * ratio) <= available.width && std::lround(window.height * ratio) <= available.height;
+        return std::lround(window.width * ratio) <= available.width &&
+               std::lround(window.height * ratio) <= available.height;
     };
     if (fits(asked))
         return asked;

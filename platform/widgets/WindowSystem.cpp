@@ -217,10 +217,12 @@ std::optional<double> TWindowSystem::ScaleFactorToFit(TWindowPlace designed, TSi
     };
     const TSize available{device(area.width()), device(area.height())};
     auto pixels = [&window](double scale) {
-        return std::to_string(std::lround(window.width * scale)) + " x " + std::to_string(std::lround(window.height * scale));
+        return std::to_string(std::lround(window.width * scale)) + " x " +
+               std::to_string(std::lround(window.height * scale));
     };
     auto fits = [&](double scale) {
-        return std::lround(window.width * scale) <= available.width && std::lround(window.height * scale) <= available.height;
+        return std::lround(window.width * scale) <= available.width &&
+               std::lround(window.height * scale) <= available.height;
     };
     if (fits(ratio))
         return std::nullopt;
@@ -261,10 +263,7 @@ void TWindowSystem::Start()
     PassOnHeldMessages();
 }
 
-std::vector<std::string> TWindowSystem::ArgumentsLeft() const
-{
-    return {argv_.begin() + 1, argv_.begin() + argc_};
-}
+std::vector<std::string> TWindowSystem::ArgumentsLeft() const { return {argv_.begin() + 1, argv_.begin() + argc_}; }
 
 TWindowSystem::~TWindowSystem()
 {
@@ -292,7 +291,8 @@ void TWindowSystem::NameMissingFonts(const QWidget& window)
         const QFontMetrics metrics(widget->font());
         for (const char32_t c : text.toUcs4())
             if (QChar::script(c) == QChar::Script_Han && !metrics.inFontUcs4(c)) {
-                std::cerr << HandlerState().title << ": no installed font has the Han characters of the window's texts, "
+                std::cerr << HandlerState().title
+                          << ": no installed font has the Han characters of the window's texts, "
                           << "which show as boxes; install the Debian package fonts-noto-cjk" << std::endl;
                 return;
             }

@@ -8,10 +8,7 @@ TWriteFault* armed = nullptr;
 
 }  // namespace
 
-TWriteFault::TWriteFault(Step step, int error) : step_(step), error_(error), previous_(armed)
-{
-    armed = this;
-}
+TWriteFault::TWriteFault(Step step, int error) : step_(step), error_(error), previous_(armed) { armed = this; }
 
 TWriteFault::TWriteFault(Step step, std::function<void()> pause)
     : step_(step), pause_(std::move(pause)), previous_(armed)
@@ -19,10 +16,7 @@ TWriteFault::TWriteFault(Step step, std::function<void()> pause)
     armed = this;
 }
 
-TWriteFault::~TWriteFault()
-{
-    armed = previous_;
-}
+TWriteFault::~TWriteFault() { armed = previous_; }
 
 int TWriteFault::At(Step step)
 {

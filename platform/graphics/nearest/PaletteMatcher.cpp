@@ -210,18 +210,18 @@ public:
             // Twice the centre, so that it stays whole.
             const int centre2[3] = {2 * low[0] + half - 1, 2 * low[1] + half - 1, 2 * low[2] + half - 1};
             for (int i = 0; i < count; ++i)
-                    distance[i] = Square(centre2[0] - 2 * channel[0][i]) + Square(centre2[1] - 2 * channel[1][i]) +
-                                  Square(centre2[2] - 2 * channel[2][i]);
+                distance[i] = Square(centre2[0] - 2 * channel[0][i]) + Square(centre2[1] - 2 * channel[1][i]) +
+                              Square(centre2[2] - 2 * channel[2][i]);
             const int b = static_cast<int>(std::min_element(distance, distance + count) - distance);
             // d_e(x) - d_b(x) = |e|^2 - |b|^2 - 2 x.(e - b), least where each channel of x is at
             // the end of the range its weight favours: w * x at most w * low + max(w, 0) * (half - 1).
             for (int i = 0; i < count; ++i) {
-                    const int w0 = channel[0][i] - channel[0][b], w1 = channel[1][i] - channel[1][b],
-                              w2 = channel[2][i] - channel[2][b];
-                    least[i] = normSq[i] - normSq[b] -
-                               2 * (w0 * low[0] + w1 * low[1] + w2 * low[2] +
-                                    (std::max(w0, 0) + std::max(w1, 0) + std::max(w2, 0)) * (half - 1));
-                }
+                const int w0 = channel[0][i] - channel[0][b], w1 = channel[1][i] - channel[1][b],
+                          w2 = channel[2][i] - channel[2][b];
+                least[i] = normSq[i] - normSq[b] -
+                           2 * (w0 * low[0] + w1 * low[1] + w2 * low[2] +
+                                (std::max(w0, 0) + std::max(w1, 0) + std::max(w2, 0)) * (half - 1));
+            }
             std::uint8_t* kept = scratch.kept;
             int keptCount = 0;
             for (int i = 0; i < count; ++i) {
@@ -261,7 +261,8 @@ private:
             for (int i = 0; i < count; ++i) {
                 search_.offset[i] = static_cast<std::int16_t>(distance[i] - least);
                 for (int c = 0; c < 3; ++c)
-                    search_.twice[c][i] = static_cast<std::int16_t>(2 * (origin[c] - colours_.channel[c][candidates[i]]));
+                    search_.twice[c][i] =
+                        static_cast<std::int16_t>(2 * (origin[c] - colours_.channel[c][candidates[i]]));
                 search_.index[i] = colours_.index[candidates[i]];
             }
             searchCell_(search_, answers);
@@ -312,7 +313,8 @@ private:
 template <class RowsFn>
 void InBands(int width, int rows, long pixelsPerBand, TWorkerPool& pool, const RowsFn& convertRows)
 {
-    const int rowsPerBand = static_cast<int>(std::clamp<long>(pixelsPerBand / std::max(width, 1), 1, std::max(rows, 1)));
+    const int rowsPerBand =
+        static_cast<int>(std::clamp<long>(pixelsPerBand / std::max(width, 1), 1, std::max(rows, 1)));
     const int bands = (rows + rowsPerBand - 1) / rowsPerBand;
     if (!ShareOut(bands, pool)) {
         convertRows(0, rows);
@@ -345,9 +347,8 @@ struct TPaletteMatcherRows {
     // A pixel read as a little-endian word is blue | green << 8 | red << 16: PEXT of the top six
     // bits of each channel gives the cell, of the low two the colour in the cell.
     template <int Shift>
-    [[gnu::target("bmi2"), gnu::always_inline]] static std::uint32_t AnswerByPext(const std::uint32_t* cells,
-                                                                                 const std::uint8_t* blocks,
-                                                                                 std::uint64_t word)
+    [[gnu::target("bmi2"), gnu::always_inline]] static std::uint32_t
+    AnswerByPext(const std::uint32_t* cells, const std::uint8_t* blocks, std::uint64_t word)
     {
         constexpr std::uint64_t kCell = 0xFCFCFCull << Shift, kInner = 0x030303ull << Shift;
         const auto cell = static_cast<std::uint32_t>(_pext_u64(word, kCell));

@@ -12,8 +12,8 @@
 // 5 MB in all for 256 random colours, at most 18 MB, as for 256 greys).
 #pragma once
 
-#include "Palette.h"
 #include "HalftoneTable.h"
+#include "Palette.h"
 #include "PixelKernels.h"
 #include "PixelView.h"
 

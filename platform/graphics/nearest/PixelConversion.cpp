@@ -20,7 +20,8 @@ void InBands(int width, int rows, long pixelsPerBand, const PoolFn& pool, const 
 {
     if (width == 0 || rows == 0)  // no bytes to write, and storage with no address
         return;
-    const int rowsPerBand = static_cast<int>(std::clamp<long>(pixelsPerBand / std::max(width, 1), 1, std::max(rows, 1)));
+    const int rowsPerBand =
+        static_cast<int>(std::clamp<long>(pixelsPerBand / std::max(width, 1), 1, std::max(rows, 1)));
     const int bands = (rows + rowsPerBand - 1) / rowsPerBand;
     if (bands < kBandsForWorkers || !ShareOut(bands, pool())) {
         convertRows(0, rows);
@@ -43,8 +44,7 @@ void MatchRowByPlacement(const std::uint8_t* from, std::uint8_t* to, int width)
 // a little-endian word is blue | green << 8 | red << 16, so the top six bits of each channel
 // (mask FCFCFC) come out as the cell, r6 << 12 | g6 << 6 | b6, and the low two (mask 030303)
 // as the colour in the cell, r2 << 4 | g2 << 2 | b2, just as HalftonePosition places them.
-template <int Shift>
-[[gnu::target("bmi2"), gnu::always_inline]] inline std::uint32_t AnswerByPext(std::uint64_t word)
+template <int Shift> [[gnu::target("bmi2"), gnu::always_inline]] inline std::uint32_t AnswerByPext(std::uint64_t word)
 {
     constexpr std::uint64_t kCell = 0xFCFCFCull << Shift, kInner = 0x030303ull << Shift;
     const auto cell = static_cast<std::uint32_t>(_pext_u64(word, kCell));
@@ -62,8 +62,8 @@ template <int Shift>
         std::uint64_t low, high;
         std::memcpy(&low, from, 8);
         std::memcpy(&high, from + 6, 8);
-        const std::uint32_t four = AnswerByPext<0>(low) | AnswerByPext<24>(low) << 8 |
-                                   AnswerByPext<0>(high) << 16 | AnswerByPext<24>(high) << 24;
+        const std::uint32_t four = AnswerByPext<0>(low) | AnswerByPext<24>(low) << 8 | AnswerByPext<0>(high) << 16 |
+                                   AnswerByPext<24>(high) << 24;
         std::memcpy(to + x, &four, 4);
     }
     MatchRowByPlacement(from, to + x, width - x);
@@ -138,9 +138,9 @@ constexpr TInterleave kInterleave = MakeInterleave();
 // AddressSanitizer: its stack for use-after-return checks does not give the vectors the
 // function keeps there the 64-byte alignment their stores need. (The tests check the rows'
 // bounds themselves.)
-[[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::always_inline, gnu::no_sanitize_address]] inline void ExpandRowVbmi(
-    const std::uint8_t* from, std::uint8_t* to, int width, const TColorTables& tables, const __m512i (&table)[3][4],
-    const __m512i (&blueGreen)[3], const __m512i (&red)[3])
+[[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::always_inline, gnu::no_sanitize_address]] inline void
+ExpandRowVbmi(const std::uint8_t* from, std::uint8_t* to, int width, const TColorTables& tables,
+              const __m512i (&table)[3][4], const __m512i (&blueGreen)[3], const __m512i (&red)[3])
 {
     int x = 0;
     for (; x + 64 <= width; x += 64, to += 192) {
@@ -161,9 +161,9 @@ constexpr TInterleave kInterleave = MakeInterleave();
 
 // The tables stay in registers for the whole run of rows: set up again for each row, they
 // would take a quarter of the time of a row as short as the stored picture's.
-[[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::no_sanitize_address]] void ExpandRowsVbmi(
-    const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride, int width, int rows,
-    const TColorTables& tables)
+[[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::no_sanitize_address]] void
+ExpandRowsVbmi(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride, int width,
+               int rows, const TColorTables& tables)
 {
     __m512i table[3][4];
     for (int c = 0; c < 3; ++c)
@@ -244,8 +244,7 @@ TWorkerPool& ConversionPool()
 namespace {
 
 // Bands are runs of storage rows (bottom row first); each row's padding is zeroed after its pixels.
-template <class PoolFn>
-void MatchInBands(TPixelView from, TMutablePixelView to, const PoolFn& pool)
+template <class PoolFn> void MatchInBands(TPixelView from, TMutablePixelView to, const PoolFn& pool)
 {
     const TMatchRow matchRow = MatchKernels().front().row;
     const std::size_t used = static_cast<std::size_t>(to.Width());

@@ -15,8 +15,7 @@
 using TMatchRow = void (*)(const std::uint8_t* from, std::uint8_t* to, int width);
 using TExpandRow = void (*)(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride,
                             int width, int rows, const TColorTables& colors);
-template <class Row>
-struct TRowKernel {
+template <class Row> struct TRowKernel {
     const char* name;
     Row row;
 };

@@ -18,28 +18,20 @@
 void* AllocatePixelBytes(std::size_t bytes);
 void FreePixelBytes(void* block, std::size_t bytes) noexcept;
 
-template <class T>
-class TPixelStorageAllocator : public std::allocator<T> {
+template <class T> class TPixelStorageAllocator : public std::allocator<T> {
 public:
-    template <class U>
-    struct rebind {
+    template <class U> struct rebind {
         using other = TPixelStorageAllocator<U>;
     };
 
     TPixelStorageAllocator() = default;
-    template <class U>
-    TPixelStorageAllocator(const TPixelStorageAllocator<U>&) noexcept {}
+    template <class U> TPixelStorageAllocator(const TPixelStorageAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) { return static_cast<T*>(AllocatePixelBytes(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { FreePixelBytes(p, n * sizeof(T)); }
 
-    template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
     {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }

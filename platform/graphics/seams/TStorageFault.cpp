@@ -6,17 +6,8 @@ TStorageFault* armed = nullptr;
 
 }  // namespace
 
-TStorageFault::TStorageFault(int nth) : left_(nth), previous_(armed)
-{
-    armed = this;
-}
+TStorageFault::TStorageFault(int nth) : left_(nth), previous_(armed) { armed = this; }
 
-TStorageFault::~TStorageFault()
-{
-    armed = previous_;
-}
+TStorageFault::~TStorageFault() { armed = previous_; }
 
-bool TStorageFault::Refuses()
-{
-    return armed && armed->left_ > 0 && --armed->left_ == 0;
-}
+bool TStorageFault::Refuses() { return armed && armed->left_ > 0 && --armed->left_ == 0; }

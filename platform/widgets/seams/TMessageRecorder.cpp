@@ -6,17 +6,8 @@ TMessageRecorder* active = nullptr;
 
 }  // namespace
 
-TMessageRecorder::TMessageRecorder() : previous_(active)
-{
-    active = this;
-}
+TMessageRecorder::TMessageRecorder() : previous_(active) { active = this; }
 
-TMessageRecorder::~TMessageRecorder()
-{
-    active = previous_;
-}
+TMessageRecorder::~TMessageRecorder() { active = previous_; }
 
-TMessageRecorder* TMessageRecorder::Active()
-{
-    return active;
-}
+TMessageRecorder* TMessageRecorder::Active() { return active; }
