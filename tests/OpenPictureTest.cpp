@@ -74,7 +74,7 @@ protected:
     // A BMP of `width` x `height` pixels coloured ColorAt, in the scratch folder.
     fs::path MakePicture(const std::string& name, int width, int height)
     {
-        const fs::path path = folder_ / name;
+        fs::path path = folder_ / name;
         WriteFile(path, WriteBmp(Picture24(width, height, ColorAt)));
         return path;
     }
@@ -143,11 +143,12 @@ struct Model {
     std::vector<TColor> colors;
     std::vector<int> indexes;
 
-    Model(int w, int h) : width(w), height(h), colors(static_cast<std::size_t>(w * h)), indexes(colors.size())
+    Model(int w, int h)
+        : width(w), height(h), colors(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)), indexes(colors.size())
     {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                colors[static_cast<std::size_t>(y * w + x)] = ColorAt(x, y);
+                colors[static_cast<std::size_t>(y) * w + x] = ColorAt(x, y);
     }
     void To8()
     {
@@ -167,7 +168,7 @@ struct Model {
     {
         for (int y = 0; y + 1 < height; ++y)
             for (int x = 0; x < width; ++x)
-                colors[static_cast<std::size_t>(y * width + x)] = color;
+                colors[static_cast<std::size_t>(y) * width + x] = color;
     }
 };
 
@@ -195,13 +196,13 @@ TEST_F(Opening, EveryButtonWorksOnAPictureOfAnySize)
                   name + "，" + std::to_string(W) + " × " + std::to_string(H) + " 像素");
 
         Model model(W, H);
-        const auto check = [&](const char* after) {
+        const auto check = [&, W = W, H = H](const char* after) {
             SCOPED_TRACE(after);
             ASSERT_EQ(Picture().PixelFormat() == pf8bit, model.eightBits);
             int wrong = 0;
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) {
-                    const std::size_t i = static_cast<std::size_t>(y * W + x);
+                    const std::size_t i = static_cast<std::size_t>(y) * W + x;
                     wrong += model.eightBits ? Picture().Pixels().Row(y)[x] != model.indexes[i]
                                              : Picture().PixelColor(x, y) != model.colors[i];
                 }
@@ -227,14 +228,14 @@ TEST_F(Opening, EveryButtonWorksOnAPictureOfAnySize)
         std::vector<std::string> lines;
         for (int r = 0; r + 1 < H && r < 256; ++r)
             for (int x = 0; x + 1 < W; ++x)
-                model.indexes[static_cast<std::size_t>(r * W + x)] = r;
+                model.indexes[static_cast<std::size_t>(r) * W + x] = r;
         model.To24();
         for (int r = 0; r + 1 < H && r < 256; ++r) {
-            const TColor c = model.colors[static_cast<std::size_t>(r * W)];
+            const TColor c = model.colors[static_cast<std::size_t>(r) * W];
             char line[64];
             std::snprintf(line, sizeof line, "256色值%d :B=%3d G=%3d R=%3d ", r, GetBValue(c), GetGValue(c),
                           GetRValue(c));
-            lines.push_back(line);
+            lines.emplace_back(line);
         }
         check("the listing");
         EXPECT_EQ(LinesOf(*Form1->Memo1), lines);

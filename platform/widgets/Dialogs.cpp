@@ -141,6 +141,8 @@ void ShowMessage(const std::string& text)
             QApplication::restoreOverrideCursor();
         }
         box->exec();
+        // Back in the reverse order they were taken off.
+        // NOLINTNEXTLINE(modernize-loop-convert): std::views::reverse fails under clang 14 with GCC 12's <ranges>.
         for (auto cursor = busy.rbegin(); cursor != busy.rend(); ++cursor)
             QApplication::setOverrideCursor(*cursor);
     };

@@ -1,6 +1,7 @@
 #include "QtPicture.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -64,9 +65,10 @@ QImage ToQImageAveraged(const TBitmap& bitmap, int width, int height)
                     sum[1] += entry.peGreen;
                     sum[2] += entry.peBlue;
                 } else {
-                    sum[0] += row[3 * x + 2];
-                    sum[1] += row[3 * x + 1];
-                    sum[2] += row[3 * x];
+                    const std::uint8_t* pixel = row + std::ptrdiff_t{3} * x;
+                    sum[0] += pixel[2];
+                    sum[1] += pixel[1];
+                    sum[2] += pixel[0];
                 }
             }
         }
