@@ -5,6 +5,7 @@
 
 #include "Exceptions.h"
 #include "HalftoneTable.h"
+#include "HardPalettes.h"
 #include "PixelHelpers.h"
 #include "TWorkerPool.h"
 
@@ -18,63 +19,6 @@
 #include <vector>
 
 namespace {
-
-using TEntries = std::vector<TPaletteEntry>;
-
-TPaletteEntry Entry(int r, int g, int b)
-{
-    return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
-}
-
-TEntries RandomPalette(int count, std::uint32_t seed)
-{
-    std::mt19937 random(seed);
-    TEntries entries;
-    for (int i = 0; i < count; ++i)
-        entries.push_back(Entry(static_cast<int>(random() & 255), static_cast<int>(random() & 255),
-                                static_cast<int>(random() & 255)));
-    return entries;
-}
-
-TEntries Greys()
-{
-    TEntries entries;
-    for (int i = 0; i < 256; ++i)
-        entries.push_back(Entry(i, i, i));
-    return entries;
-}
-
-// Eight tight clusters: far from them, many entries are nearly equally far.
-TEntries Clustered()
-{
-    std::mt19937 random(11);
-    TEntries entries;
-    for (int cluster = 0; cluster < 8; ++cluster) {
-        const int r = 20 + static_cast<int>(random() % 216), g = 20 + static_cast<int>(random() % 216),
-                  b = 20 + static_cast<int>(random() % 216);
-        for (int i = 0; i < 32; ++i)
-            entries.push_back(Entry(r + static_cast<int>(random() % 9) - 4, g + static_cast<int>(random() % 9) - 4,
-                                    b + static_cast<int>(random() % 9) - 4));
-    }
-    return entries;
-}
-
-// The cube of levels 0, 50, ..., 250, whose even spacing puts exact ties on every boundary,
-// with 40 of its colours repeated, all shuffled so that a repeat comes before its first
-// occurrence as often as after.
-TEntries RepeatsAndTies()
-{
-    TEntries entries;
-    for (int r = 0; r < 6; ++r)
-        for (int g = 0; g < 6; ++g)
-            for (int b = 0; b < 6; ++b)
-                entries.push_back(Entry(50 * r, 50 * g, 50 * b));
-    std::mt19937 random(5);
-    for (int i = 0; i < 40; ++i)
-        entries.push_back(entries[random() % 216]);
-    std::shuffle(entries.begin(), entries.end(), random);
-    return entries;
-}
 
 struct TNamedPalette {
     const char* name;

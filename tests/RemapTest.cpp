@@ -5,6 +5,7 @@
 
 #include "BmpWriter.h"
 #include "Exceptions.h"
+#include "HardPalettes.h"
 #include "IndexedPictureFile.h"
 #include "PaletteFile.h"
 #include "PaletteMatcher.h"
@@ -19,13 +20,6 @@
 #include <vector>
 
 namespace {
-
-using TEntries = std::vector<TPaletteEntry>;
-
-TPaletteEntry Entry(int r, int g, int b)
-{
-    return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
-}
 
 void WriteText(const std::filesystem::path& path, const std::string& text)
 {
@@ -159,54 +153,6 @@ TEST(RemapPalette, HalftoneByNameByFileAndColourTables)
 }
 
 // --- Every pixel its nearest entry ----------------------------------------------------------------
-
-// A number from 0 to n - 1.
-int Below(std::mt19937& random, int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
-
-TEntries RandomPalette(int count, std::uint32_t seed)
-{
-    std::mt19937 random(seed);
-    TEntries entries;
-    for (int i = 0; i < count; ++i)
-        entries.push_back(Entry(Below(random, 256), Below(random, 256), Below(random, 256)));
-    return entries;
-}
-
-TEntries Greys()
-{
-    TEntries entries;
-    for (int i = 0; i < 256; ++i)
-        entries.push_back(Entry(i, i, i));
-    return entries;
-}
-
-TEntries Clustered()
-{
-    std::mt19937 random(11);
-    TEntries entries;
-    for (int cluster = 0; cluster < 8; ++cluster) {
-        const int r = 20 + Below(random, 216), g = 20 + Below(random, 216), b = 20 + Below(random, 216);
-        for (int i = 0; i < 32; ++i)
-            entries.push_back(Entry(r + Below(random, 9) - 4, g + Below(random, 9) - 4, b + Below(random, 9) - 4));
-    }
-    return entries;
-}
-
-// Evenly spaced levels put exact ties on every boundary; the repeats come before and after their
-// first occurrence.
-TEntries RepeatsAndTies()
-{
-    TEntries entries;
-    for (int r = 0; r < 6; ++r)
-        for (int g = 0; g < 6; ++g)
-            for (int b = 0; b < 6; ++b)
-                entries.push_back(Entry(50 * r, 50 * g, 50 * b));
-    std::mt19937 random(5);
-    for (int i = 0; i < 40; ++i)
-        entries.push_back(entries[random() % 216]);
-    std::shuffle(entries.begin(), entries.end(), random);
-    return entries;
-}
 
 // 512 x 512 random colours, an odd width of 513 so rows are padded, and the first row the
 // cube's corners, edges' ends and the colours halfway between the repeats-and-ties levels,
