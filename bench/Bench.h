@@ -1,6 +1,7 @@
 // What the benchmarks of pixel_bench share.
 #pragma once
 
+#include "Palette.h"
 #include "StoredPicture.h"
 #include "TBitmap.h"
 
@@ -24,6 +25,9 @@ void FillByPlainStores(TBitmap& bitmap);
 // How many of `indexes` (one per pixel of `picture`, top row first) name a palette colour
 // farther from the pixel than its nearest one.
 long FartherPixels(const TBitmap& picture, const std::vector<std::uint8_t>& indexes);
+
+// 256 random colours from a fixed seed: the run-time tables' palette of average difficulty.
+std::vector<TPaletteEntry> RandomPalette();
 
 // The sizes every path is timed at, as multiples of the stored picture's area.
 inline constexpr int kScales[] = {1, 16, 256};

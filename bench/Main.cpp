@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,8 +42,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-
-extern char** environ;
 
 std::vector<TPairedTarget> PairedTargets(TPeerProcess& pillow, bool smoke);
 std::vector<TPairedTarget> PhotoClickTargets(const std::string& photo, int pairs);
@@ -162,51 +159,26 @@ struct Child {
 Child RunChild(std::vector<std::string> args, const std::string& input = {})
 {
     Child child;
-    int out[2], in[2];
-    if (pipe(out) != 0)
-        return child;
-    if (pipe(in) != 0) {
-        close(out[0]);
-        close(out[1]);
-        return child;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
     const Clock::time_point start = Clock::now();
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(in[0]);
-    if (failed == 0) {
-        if (!input.empty()) {
-            // A short write leaves the child a short input, which it says in its output.
-            [[maybe_unused]] const ssize_t written = write(in[1], input.data(), input.size());
-        }
-        close(in[1]);
-        char c;
-        while (child.output.find('\n') == std::string::npos && read(out[0], &c, 1) == 1)
-            child.output += c;
-        child.secondsToFirstLine = Since(start);
-        char buffer[4096];
-        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-            child.output.append(buffer, n);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        child.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    } else {
-        close(in[1]);
+    const TPipedChild process = SpawnPiped(std::move(args));
+    if (process.pid <= 0)
+        return child;
+    if (!input.empty()) {
+        // A short write leaves the child a short input, which it says in its output.
+        [[maybe_unused]] const ssize_t written = write(process.toChild, input.data(), input.size());
     }
-    close(out[0]);
+    close(process.toChild);
+    char c;
+    while (child.output.find('\n') == std::string::npos && read(process.fromChild, &c, 1) == 1)
+        child.output += c;
+    child.secondsToFirstLine = Since(start);
+    char buffer[4096];
+    for (ssize_t n; (n = read(process.fromChild, buffer, sizeof buffer)) > 0;)
+        child.output.append(buffer, n);
+    close(process.fromChild);
+    int status = 0;
+    waitpid(process.pid, &status, 0);
+    child.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return child;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <utility>
 
 extern char** environ;
 
@@ -55,15 +56,15 @@ std::string Verdict(const std::vector<double>& ratios, bool atMost, double limit
     return "no verdict: IQR straddles the target";
 }
 
-TPeerProcess::TPeerProcess(std::vector<std::string> args)
+TPipedChild SpawnPiped(std::vector<std::string> args)
 {
     int in[2], out[2];
     if (pipe(in) != 0)
-        return;
+        return {};
     if (pipe(out) != 0) {
         close(in[0]);
         close(in[1]);
-        return;
+        return {};
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -84,11 +85,19 @@ TPeerProcess::TPeerProcess(std::vector<std::string> args)
     if (failed != 0) {
         close(in[1]);
         close(out[0]);
-        return;
+        return {};
     }
-    pid_ = pid;
-    to_ = in[1];
-    from_ = out[0];
+    return {pid, in[1], out[0]};
+}
+
+TPeerProcess::TPeerProcess(std::vector<std::string> args)
+{
+    const TPipedChild child = SpawnPiped(std::move(args));
+    if (child.pid <= 0)
+        return;
+    pid_ = child.pid;
+    to_ = child.toChild;
+    from_ = child.fromChild;
     signal(SIGPIPE, SIG_IGN);  // a peer that has gone answers nothing; it does not end the run
 }
 

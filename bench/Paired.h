@@ -30,6 +30,16 @@ struct TPairTimes {
 };
 TPairTimes TimeInPairs(int pairs, const TJob& a, const TJob& b);
 
+// A child process running `args` (args[0] its path), its standard input and output pipes to
+// this one: `toChild` writes to its input, `fromChild` reads its output. None (pid 0, both -1)
+// when the pipes or the process cannot be had.
+struct TPipedChild {
+    int pid = 0;
+    int toChild = -1;
+    int fromChild = -1;
+};
+TPipedChild SpawnPiped(std::vector<std::string> args);
+
 // The q-quantile (0 to 1) of `values`, linear between the nearest two; 0 for none.
 double Quantile(std::vector<double> values, double q);
 double Figure(const std::vector<double>& times, TStatistic statistic);

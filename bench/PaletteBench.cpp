@@ -12,16 +12,6 @@
 
 namespace {
 
-std::vector<TPaletteEntry> RandomPalette()
-{
-    std::mt19937 random(2026);
-    std::vector<TPaletteEntry> entries(256);
-    for (TPaletteEntry& e : entries)
-        e = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
-             static_cast<std::uint8_t>(random())};
-    return entries;
-}
-
 // 256 colours in eight tight clusters: many entries stay candidates over large parts of the cube.
 std::vector<TPaletteEntry> ClusteredPalette()
 {

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 
 const TBitmap& Scaled8Bit(int scale)
 {
@@ -44,6 +45,16 @@ namespace {
 }
 
 }  // namespace
+
+std::vector<TPaletteEntry> RandomPalette()
+{
+    std::mt19937 random(2026);
+    std::vector<TPaletteEntry> entries(256);
+    for (TPaletteEntry& e : entries)
+        e = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+             static_cast<std::uint8_t>(random())};
+    return entries;
+}
 
 void FillByPlainStores(TBitmap& bitmap)
 {

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -97,20 +96,10 @@ TJob Banded(int scale, TWorkerPool& pool, std::chrono::microseconds pause)
     };
 }
 
-std::vector<TPaletteEntry> RandomEntries()
-{
-    std::mt19937 random(2026);
-    std::vector<TPaletteEntry> entries(256);
-    for (TPaletteEntry& e : entries)
-        e = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
-             static_cast<std::uint8_t>(random())};
-    return entries;
-}
-
 TJob MatchRandomPalette(int scale)
 {
     return [scale] {
-        static const TPaletteMatcher matcher(RandomEntries());
+        static const TPaletteMatcher matcher(RandomPalette());
         TIndexes& to = IndexesFor(scale);
         const Clock::time_point start = Clock::now();
         matcher.Match(ScaledPicture(scale).Pixels(), to.View(), ConversionPool());
