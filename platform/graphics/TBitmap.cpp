@@ -39,15 +39,19 @@ TStorage AllocateRows(std::size_t stride, int height, bool forCopy = false)
 
 TBitmap::TBitmap() = default;
 
-TBitmap::TBitmap(int width, int height, TPixelFormat format)
+TBitmap::TBitmap(int width, int height, TPixelFormat format) : TBitmap(width, height, format, TUnzeroed{})
+{
+    if (!bits_.empty())  // an empty picture has no storage to zero, not even an address
+        std::memset(bits_.data(), 0, bits_.size());
+}
+
+TBitmap::TBitmap(int width, int height, TPixelFormat format, TUnzeroed)
 {
     if (width < 0 || height < 0)
         throw EInvalidGraphicOperation("A picture cannot be " + std::to_string(width) + " x " + std::to_string(height) +
                                        " pixels");
     const std::size_t stride = BytesPerRow(width, format);
     bits_ = AllocateRows(stride, height);
-    if (!bits_.empty())  // an empty picture has no storage to zero, not even an address
-        std::memset(bits_.data(), 0, bits_.size());
     width_ = width;
     height_ = height;
     format_ = format;

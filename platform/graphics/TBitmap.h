@@ -55,6 +55,10 @@ public:
     // A black picture (index 0 of the halftone palette at 8 bits). Throws
     // EInvalidGraphicOperation for a negative size, EOutOfResources when storage cannot be had.
     TBitmap(int width, int height, TPixelFormat format = pf24bit);
+    // The same with storage left as it comes, not zeroed, for a reader or a conversion that
+    // writes every byte of it at once, padding included.
+    struct TUnzeroed {};
+    TBitmap(int width, int height, TPixelFormat format, TUnzeroed);
     // A copy has storage of its own holding the same bytes, padding included, but not the
     // listener: OnChange stays empty. Throws EOutOfResources when storage cannot be had.
     TBitmap(const TBitmap& other);
