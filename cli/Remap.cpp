@@ -47,7 +47,7 @@ TRemapper::TRemapper(TRemapPalette palette, TWorkerPool& pool) : palette_(std::m
 
 TBitmap TRemapper::Remap(const TBitmap& picture) const
 {
-    TBitmap out(picture.Width(), picture.Height(), pf8bit);
+    TBitmap out(picture.Width(), picture.Height(), pf8bit, TBitmap::TUnzeroed{});  // every byte matched below
     if (matcher_)
         matcher_->Match(picture.Pixels(), out.Pixels(), pool_);
     else

@@ -10,7 +10,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev fonts-noto-cjk librsvg2-bin)
 packages+=(qt6-translations-l10n)  # Qt's own texts (a text box's context menu) in Traditional Chinese
 packages+=(libxcb1-dev)  # tells whether the X server's connection broke
-packages+=(libpng-dev)   # writes indexed PNGs with exactly the palette given
+packages+=(libpng-dev libjpeg62-turbo-dev)  # read PNG and JPEG straight into a bitmap; write 24-bit PNGs
+packages+=(libdeflate-dev)  # compresses indexed PNGs, which carry exactly the palette given
 packages+=(libcli11-dev) # reads the remap command's options
 # In a Wayland session the program speaks Wayland itself (it runs under X11 through Xwayland too).
 [[ -n ${WAYLAND_DISPLAY:-} ]] && packages+=(qt6-wayland)

@@ -116,15 +116,18 @@ TEST_P(ReadsAsPillowFlattensIt, EveryPixel)
     EXPECT_EQ(FirstDifference(Read(bitmap), Expected(path)), "");
 }
 
-// PNG at 8 and 16 bits a channel, grey, indexed, with alpha; JPEG turned by its Exif
-// orientation; both BMP layouts our reader takes and two it leaves to Qt; GIF's first frame;
-// the tallest picture the limits allow; a BMP wider than 32768; WebP and TIFF through Qt's
+// PNG at 8 and 16 bits a channel, grey, indexed (at 8, 4 and 1 bits a pixel), with alpha; JPEG
+// turned by its Exif orientation, and upright ones of each kind libjpeg decodes straight into
+// the bitmap; both BMP layouts our reader takes and two it leaves to Qt; GIF's first frame; the
+// tallest picture the limits allow; a BMP wider than 32768; WebP and TIFF through Qt's
 // image-format plugins (Debian's qt6-image-formats-plugins).
 INSTANTIATE_TEST_SUITE_P(Pictures, ReadsAsPillowFlattensIt,
                          testing::Values("rgb.png", "rgba.png", "grey.png", "grey-alpha.png", "rgb16.png", "rgba16.png",
-                                         "grey16.png", "indexed.png", "indexed-transparent.png", "turned.jpg",
-                                         "bottom-up.bmp", "top-down.bmp", "indexed.bmp", "grey.bmp", "two-frames.gif",
-                                         "tallest.png", "widest-bmp.bmp", "lossless.webp", "rgba.tiff", "grey16.tiff"),
+                                         "grey16.png", "indexed.png", "indexed-4bit.png", "indexed-1bit.png",
+                                         "indexed-transparent.png", "turned.jpg", "photo.jpg", "photo-444.jpg",
+                                         "progressive.jpg", "grey.jpg", "upright.jpg", "bottom-up.bmp", "top-down.bmp",
+                                         "indexed.bmp", "grey.bmp", "two-frames.gif", "tallest.png", "widest-bmp.bmp",
+                                         "lossless.webp", "rgba.tiff", "grey16.tiff"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)
@@ -268,25 +271,38 @@ TEST_F(PictureFiles, RefusesEveryBadFileNamingItAndWhy)
 TEST_F(PictureFiles, QuietDecodersSayNothingOnStandardError)
 {
     ScratchFolder scratch("pixel-paths-quiet");
-    // A PNG whose text chunk fails its checksum reads, with a remark; a JPEG cut short does not.
-    std::string png = Slurp(Path("rgb.png"));
-    png.insert(33, std::string("\0\0\0\5tEXta\0bcd\0\0\0\0", 17));
-    const std::string jpeg = Slurp(Path("turned.jpg"));
-    const std::string remarked = (scratch / "remarked.png").string();
-    const std::string cut = (scratch / "cut.jpg").string();
-    std::ofstream(remarked, std::ios::binary) << png;
-    std::ofstream(cut, std::ios::binary) << jpeg.substr(0, jpeg.size() / 2);
-    auto stderrOfReading = [&] {
+    // A PNG whose text chunk fails its checksum, and a JPEG with stray bytes between markers,
+    // read with a remark from Qt's readers (a PNG with alpha, a JPEG turned by its Exif
+    // orientation) and with none from libpng and libjpeg reading straight into the bitmap.
+    struct Remarked {
+        std::string path;
+        std::string source;  // the picture it was made from, and reads as
+    };
+    const auto remarkable = [&](const std::string& source, const std::string& name) {
+        std::string bytes = Slurp(Path(source));
+        if (name.ends_with(".png"))
+            bytes.insert(33, std::string("\0\0\0\5tEXta\0bcd\0\0\0\0", 17));
+        else
+            bytes.insert(bytes.find("\xFF\xDA"), "abc");  // before the scan: libjpeg remarks as it reads the header
+        const std::string path = (scratch / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return Remarked{path, source};
+    };
+    const std::vector<Remarked> byQt = {remarkable("rgba.png", "qt.png"), remarkable("turned.jpg", "qt.jpg")};
+    const std::vector<Remarked> direct = {remarkable("rgb.png", "direct.png"), remarkable("photo.jpg", "direct.jpg")};
+    auto stderrOfReading = [&](const std::vector<Remarked>& pictures) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(ReadPicture(remarked).Width(), 7);
-        EXPECT_THROW(ReadPicture(cut), EInvalidGraphic);
+        for (const Remarked& picture : pictures)
+            EXPECT_EQ(FirstDifference(Read(ReadPicture(picture.path)), Expected(Path(picture.source))), "")
+                << picture.path;
         return testing::internal::GetCapturedStderr();
     };
-    const std::string before = stderrOfReading();
+    const std::string before = stderrOfReading(byQt);
     EXPECT_NE(before.find("libpng warning: tEXt: CRC error"), std::string::npos) << before;
     EXPECT_NE(before.find("JPEG"), std::string::npos) << before;
+    EXPECT_EQ(stderrOfReading(direct), "");
     QuietPictureDecoders();
-    EXPECT_EQ(stderrOfReading(), "");
+    EXPECT_EQ(stderrOfReading(byQt), "");
     testing::internal::CaptureStderr();
     qWarning("a message of the program's own");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("a message of the program's own"), std::string::npos);

@@ -133,6 +133,21 @@ def make(folder):
     blocks.save(folder / "turned.jpg", quality=100, subsampling=0, exif=exif.tobytes())
     expected_from_pillow(folder / "turned.jpg", ImageOps.exif_transpose(Image.open(folder / "turned.jpg")))
 
+    # Upright JPEGs, which libjpeg decodes straight into the bitmap: colour at 4:2:0 and 4:4:4,
+    # progressive, grey, and one whose Exif orientation says upright.
+    noise = Image.new("RGB", (W, H))
+    noise.putdata([(rng.randrange(256), rng.randrange(256), rng.randrange(256)) for _ in range(W * H)])
+    save("photo.jpg", noise, quality=90)
+    save("photo-444.jpg", noise, quality=95, subsampling=0)
+    save("progressive.jpg", noise, quality=90, progressive=True)
+    save("grey.jpg", noise.convert("L"), quality=90)
+    upright = Image.Exif()
+    upright[0x0112] = 1
+    save("upright.jpg", noise, quality=90, exif=upright.tobytes())
+    # Indexed PNGs of fewer bits a pixel.
+    save("indexed-4bit.png", indexed, bits=4)
+    save("indexed-1bit.png", rgb.quantize(2), bits=1)
+
     # A GIF of two frames: the first is read, its transparent index over white.
     first = indexed.copy()
     second = Image.new("P", (W, H), 3)

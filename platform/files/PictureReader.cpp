@@ -2,6 +2,8 @@
 
 #include "BmpReader.h"
 #include "Exceptions.h"
+#include "PictureDecoders.h"
+#include "PictureMessages.h"
 #include "SystemError.h"
 
 #include <QBuffer>
@@ -24,6 +26,17 @@
 #include <mutex>
 #include <new>
 #include <string_view>
+
+std::string OpenMessage(const std::string& name, std::string_view reason)
+{
+    return "無法開啟「" + name + "」：" + std::string(reason);
+}
+
+std::string TooLarge(std::int64_t width, std::int64_t height, const TPictureLimits& limits)
+{
+    return "圖片太大：" + std::to_string(width) + " × " + std::to_string(height) + " 像素，上限是 " +
+           std::to_string(limits.pixels) + " 像素、每邊 " + std::to_string(limits.side) + " 像素";
+}
 
 namespace {
 
@@ -50,30 +63,9 @@ std::string ReadingReason(int error)
     }
 }
 
-std::string OpenMessage(const std::string& name, std::string_view reason)
-{
-    return "無法開啟「" + name + "」：" + std::string(reason);
-}
-
 std::string TableMessage(const std::string& name, std::string_view reason)
 {
     return "無法從「" + name + "」讀取色盤：" + std::string(reason);
-}
-
-constexpr std::string_view kUnsupported =
-    "不是能讀的圖片格式（能讀 PNG、JPEG、BMP、GIF，裝有 Qt 影像格式外掛時還有 WebP、TIFF）";
-constexpr std::string_view kDamaged = "圖片資料損壞或不完整";
-constexpr std::string_view kEmpty = "檔案是空的";
-
-std::string TooLarge(std::int64_t width, std::int64_t height, const TPictureLimits& limits)
-{
-    return "圖片太大：" + std::to_string(width) + " × " + std::to_string(height) + " 像素，上限是 " +
-           std::to_string(limits.pixels) + " 像素、每邊 " + std::to_string(limits.side) + " 像素";
-}
-
-bool Fits(std::int64_t width, std::int64_t height, const TPictureLimits& limits)
-{
-    return width <= limits.side && height <= limits.side && width * height <= limits.pixels;
 }
 
 // The whole file, read with the reasons a user can act on. The file is opened without waiting,
@@ -369,6 +361,15 @@ TBitmap DecodePicture(std::span<const std::uint8_t> bytes, const std::string& na
     try {
         if (IsOurBmp(bytes))
             return DecodeOurBmp(bytes, name, limits);
+        if (StartsWith(bytes, "\x89PNG\r\n\x1a\n"))
+            if (std::optional<TBitmap> picture = DecodePlainPng(bytes, name, limits))
+                return std::move(*picture);
+        if (StartsWith(bytes, "\xFF\xD8\xFF")) {
+            if (!JpegIsWhole(bytes))
+                throw EInvalidGraphic(OpenMessage(name, kDamaged));
+            if (std::optional<TBitmap> picture = DecodePlainJpeg(bytes, name, limits))
+                return std::move(*picture);
+        }
         return DecodeWithQt(bytes, name, limits);
     } catch (const EOutOfResources&) {
         throw EOutOfResources(OpenMessage(name, "記憶體不足"));

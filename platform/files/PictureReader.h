@@ -1,5 +1,6 @@
-// Reading the pictures a user opens: any file Qt's image readers take, and BMP through our own
-// reader, as a 24-bit TBitmap; and the colour table of an indexed picture, as a palette.
+// Reading the pictures a user opens: any file Qt's image readers take, BMP through our own
+// reader, and plain PNGs and upright JPEGs by libpng and libjpeg straight into the bitmap, as a
+// 24-bit TBitmap; and the colour table of an indexed picture, as a palette.
 #pragma once
 
 #include "Palette.h"
