@@ -13,9 +13,11 @@ namespace {
 // zlib's level for 24-bit rows: what Pillow writes by default.
 constexpr int kPngCompressionLevel = 6;
 
-// libdeflate's level for indexes: on the photographs' indexes of the benchmark's corpus its
-// level 6 gave files 4 % smaller than zlib's level 6 (Pillow's default) in half the time.
-constexpr int kIndexCompressionLevel = 6;
+// libdeflate's level for indexes. On the indexes of the benchmark's photographs its level 5
+// gives files within 1 % of zlib's level 6 (Pillow's default) in a fifth to a half of the time
+// (a 2560 x 1600 photograph's: 77 ms against 353 ms); its level 4 is 2 % larger, level 6 1-4 %
+// smaller in 1.5 x level 5's time.
+constexpr int kIndexCompressionLevel = 5;
 
 void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
 {
