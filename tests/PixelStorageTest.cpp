@@ -2,6 +2,7 @@
 // size, with that picture's bytes still in it: every byte of a new picture, padding included,
 // is still what it must be.
 #include "PixelHelpers.h"
+#include "PixelStorageAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,36 @@ TEST(LargePicture, EachChangeOfFormatWritesEveryPixelAndZeroPadding)
         for (std::size_t i = 3 * kWidth; i < bitmap.Stride(); ++i)
             ASSERT_EQ(bitmap.ScanLine(y)[i], 0) << "padding of row " << y;
     }
+}
+
+// A change of format gives back the old storage as the next copy asks for its size again, and
+// the new storage when the copy after it is made: both sizes come back from the blocks kept,
+// bytes and all, not from the system (whose fresh memory is faulted in and cleared each time).
+TEST(LargePicture, BlocksOfTwoSizesGivenBackInTurnAreUsedAgain)
+{
+    constexpr std::size_t kEight = std::size_t{kWidth + 1} * kHeight;
+    constexpr std::size_t kTwentyFour = std::size_t{3 * kWidth + 3} * kHeight;
+    const auto mark = [](void* block, std::size_t bytes, std::uint8_t value) {
+        std::fill_n(static_cast<std::uint8_t*>(block), bytes, value);
+    };
+    const auto marked = [](void* block, std::size_t bytes, std::uint8_t value) {
+        const auto* b = static_cast<const std::uint8_t*>(block);
+        return std::all_of(b, b + bytes, [value](std::uint8_t x) { return x == value; });
+    };
+    void* eight = AllocatePixelBytes(kEight);
+    void* twentyFour = AllocatePixelBytes(kTwentyFour);
+    for (int round = 0; round < 3; ++round) {
+        mark(eight, kEight, 0x08);
+        mark(twentyFour, kTwentyFour, 0x24);
+        FreePixelBytes(twentyFour, kTwentyFour);
+        FreePixelBytes(eight, kEight);
+        twentyFour = AllocatePixelBytes(kTwentyFour);
+        eight = AllocatePixelBytes(kEight);
+        EXPECT_TRUE(marked(twentyFour, kTwentyFour, 0x24)) << "round " << round;
+        EXPECT_TRUE(marked(eight, kEight, 0x08)) << "round " << round;
+    }
+    FreePixelBytes(eight, kEight);
+    FreePixelBytes(twentyFour, kTwentyFour);
 }
 
 }  // namespace

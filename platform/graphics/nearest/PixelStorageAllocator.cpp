@@ -18,9 +18,15 @@ constexpr std::size_t kLarge = 2 * kHugePage;
 // format gives back costs no unmapping, and the next copy of a picture its size no page faults.
 constexpr std::size_t kKeptFrom = std::size_t{128} << 10;
 
+// The last two blocks of kKeptFrom or more given back, the newer first: a change of format
+// gives back a block of one size as the next copy asks for one of the other, so one kept
+// block would always be the wrong one.
+struct TKept {
+    void* block = nullptr;
+    std::size_t bytes = 0;
+};
 std::mutex keptMutex;
-void* kept = nullptr;  // the last block of kKeptFrom or more given back, of keptBytes
-std::size_t keptBytes = 0;
+TKept kept[2];
 
 // Asks for huge pages over the whole huge pages inside the block; only advice.
 void AdviseHugePages(void* block, std::size_t bytes)
@@ -40,8 +46,9 @@ void* AllocatePixelBytes(std::size_t bytes)
         return ::operator new(bytes);
     {
         std::lock_guard lock(keptMutex);
-        if (kept && keptBytes == bytes)
-            return std::exchange(kept, nullptr);
+        for (TKept& k : kept)
+            if (k.block && k.bytes == bytes)
+                return std::exchange(k.block, nullptr);
     }
     void* block = ::operator new(bytes);
     if (bytes >= kLarge)
@@ -52,9 +59,15 @@ void* AllocatePixelBytes(std::size_t bytes)
 void FreePixelBytes(void* block, std::size_t bytes) noexcept
 {
     if (bytes >= kKeptFrom) {
+        // The block given back goes first; the older kept one is pushed out, or an empty slot.
         std::lock_guard lock(keptMutex);
-        std::swap(block, kept);
-        std::swap(bytes, keptBytes);
+        if (!kept[0].block)
+            std::swap(kept[0], kept[1]);
+        const TKept out = kept[1];
+        kept[1] = kept[0];
+        kept[0] = {block, bytes};
+        block = out.block;
+        bytes = out.bytes;
     }
     if (block)
         ::operator delete(block);

@@ -3,10 +3,10 @@
 //   writes all of their bytes right after, and zeroing them first would only cost time.
 // - A large block (4 MB and more) asks for huge pages where the system gives them on request:
 //   its fresh memory then comes in a few dozen page faults instead of thousands.
-// - The last block of 128 KB or more given back is kept for the next request of the same
-//   size, since a change of format gives back one of that size as it asks for another, and a
-//   copy of the picture asks for one again: fresh memory would have to be faulted in and
-//   cleared by the system each time.
+// - The last two blocks of 128 KB or more given back are kept for the next requests of the
+//   same sizes, since a change of format gives back one of one size as it asks for one of the
+//   other, and a copy of the picture asks for the first again: fresh memory would have to be
+//   faulted in and cleared by the system each time.
 #pragma once
 
 #include <cstddef>
