@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <future>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -87,7 +89,15 @@ void TPictureOpener::RestorePortrait() { Show(ReadBmp(FindResource(kPortrait)), 
 
 void TPictureOpener::OpenWhenShown(const std::string& path)
 {
-    QTimer::singleShot(0, this, [this, path] { Application->Dispatch([this, &path] { Open(path); }); });
+    // Read on a thread of its own while the window is built and shown, so that a large picture's
+    // decoding overlaps the start; its error is thrown where the window can show it.
+    auto reading = std::make_shared<std::future<TBitmap>>(std::async(std::launch::async, ReadPicture, path));
+    QTimer::singleShot(0, this, [this, path, reading] {
+        Application->Dispatch([this, &path, &reading] {
+            const TBusyCursor busy;
+            Show(reading->get(), path);
+        });
+    });
 }
 
 void TPictureOpener::AcceptDropsOnWindow()

@@ -33,8 +33,8 @@ public:
     // Shows the stored portrait again, at 24 bits, as the window opens with it.
     void RestorePortrait();
 
-    // Opens `path` as soon as the message loop runs, once the window is shown, an error shown in
-    // a message box over it.
+    // Starts reading `path` at once and shows it as soon as the message loop runs, once the
+    // window is shown, an error shown in a message box over it.
     void OpenWhenShown(const std::string& path);
 
     // The file shown, as it was named; empty while the portrait is.
