@@ -9,6 +9,9 @@ void TConversionWatch::FormatChanging(const TBitmap& before, TPixelFormat to)
     pending_.reset();
     if (before.PixelFormat() != pf24bit || to != pf8bit)
         return;
+    // The last record goes before the copy is taken, so that it, the copy, the picture and its
+    // new storage are never all held at once: a change that then fails leaves no record at all.
+    last_.reset();
     try {
         pending_.emplace(before);
     } catch (const EOutOfResources&) {

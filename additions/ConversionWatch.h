@@ -10,8 +10,8 @@
 class TConversionWatch {
 public:
     // Before the picture's format changes (its OnPixelFormatChanging): a change from 24 to 8 bits
-    // keeps a copy of the pixels as they are. When no storage is there for the copy, the change
-    // goes on and is not kept.
+    // keeps a copy of the pixels as they are, and forgets the last conversion. When no storage is
+    // there for the copy, the change goes on and is not kept.
     void FormatChanging(const TBitmap& before, TPixelFormat to);
 
     // After the picture changed (its OnPictureChange): a change that was announced and has left

@@ -23,21 +23,29 @@
 
 namespace {
 
-// Draws the last picture it was given over the area it was given.
+// Draws the image's picture as the screen shows it. The shown picture (the bitmap's copy, or its
+// reduction) is made at the first paint after a change of the picture or of the area it is shown
+// at, once however many changes come before that paint; repaint() and grab() paint, so they see
+// the picture as it is.
 class ImageWidget : public QWidget {
 public:
     explicit ImageWidget(TImage& image) : image_(image) {}
 
-    void Show(QImage picture, QRect area)
+    // The copy shown so far is given up at once: it is made again before it is drawn.
+    void PictureChanged()
     {
-        picture_ = std::move(picture);
-        area_ = area;
+        stale_ = true;
+        picture_ = QImage();
         update();
     }
+
+    int Builds() const { return builds_; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (stale_)
+            Build();
         QPainter painter(this);
         // No smoothing: where the screen scales, each picture pixel stays a hard-edged block.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -56,9 +64,23 @@ protected:
     }
 
 private:
+    void Build()
+    {
+        const TBitmap& bitmap = *image_.Picture()->Bitmap();
+        const TShownArea area = image_.ShownArea();
+        const bool reduced = image_.Fit() == TImageFit::Whole && area.width > 0 &&
+                             (area.width < bitmap.Width() || area.height < bitmap.Height());
+        picture_ = reduced ? ToQImageAveraged(bitmap, area.width, area.height) : ToQImage(bitmap);
+        area_ = QRect(area.left, area.top, area.width, area.height);
+        stale_ = false;
+        ++builds_;
+    }
+
     TImage& image_;
     QImage picture_;
     QRect area_;
+    bool stale_ = true;
+    int builds_ = 0;
 };
 
 ImageWidget* Widget(const TImage& image) { return static_cast<ImageWidget*>(image.Handle()); }
@@ -241,15 +263,9 @@ TShownArea TImage::ShownArea() const
     return {(Width() - width) / 2, (Height() - height) / 2, width, height};
 }
 
-void TImage::UpdateShownPicture()
-{
-    const TBitmap& bitmap = *picture_.Bitmap();
-    const TShownArea area = ShownArea();
-    const bool reduced =
-        fit_ == TImageFit::Whole && area.width > 0 && (area.width < bitmap.Width() || area.height < bitmap.Height());
-    Widget(*this)->Show(reduced ? ToQImageAveraged(bitmap, area.width, area.height) : ToQImage(bitmap),
-                        QRect(area.left, area.top, area.width, area.height));
-}
+void TImage::UpdateShownPicture() { Widget(*this)->PictureChanged(); }
+
+int TImage::ShownPictureBuilds() const { return Widget(*this)->Builds(); }
 
 void TImage::ShowPictureOnScreen()
 {

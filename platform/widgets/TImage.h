@@ -52,6 +52,10 @@ public:
     // lines wrote shows from here on. (A change of format or a new picture shows by itself.)
     void Repaint();
 
+    // How many times the picture has been made over for the screen (copied, or reduced to the
+    // shown area); for the tests.
+    int ShownPictureBuilds() const;
+
     // The description sets Stretch = True: the picture is drawn scaled to the control's bounds,
     // which AutoSize makes the picture's own size.
     void ReadProperty(const DescProperty& property, TReader& reader) override;
@@ -89,7 +93,8 @@ protected:
 
 private:
     void PictureChanged();
-    // Hands the widget the picture as the screen shows it, at the size it is shown at.
+    // Has the widget make the picture over for the screen, at the size it is shown at, when it
+    // next paints.
     void UpdateShownPicture();
     // Hands the widget the picture as the screen shows it, and tells OnPictureChange.
     void ShowPictureOnScreen();
