@@ -108,8 +108,24 @@ void TWorkerPool::Run(int parts, Part part, const void* context)
 
 void TWorkerPool::TakeParts()
 {
-    for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < parts_;)
-        part_(context_, i);
+    // Parts are taken in runs, each an eighth of what is left shared by the threads (at least
+    // one part): few takes of the shared count (one per part made a job at 16 times the stored
+    // picture's area of ~1 us parts a quarter slower), large runs while there is much left,
+    // and single parts at the end, so that no thread is left with a long run when the others
+    // are done. A worker that joins late still finds runs to take.
+    const int parts = parts_;
+    const Part part = part_;
+    const void* const context = context_;
+    const int share = 2 * (Workers() + 1);
+    int first = next_.load(std::memory_order_relaxed);
+    while (first < parts) {
+        const int end = first + std::max(1, (parts - first) / share);
+        if (!next_.compare_exchange_weak(first, end, std::memory_order_relaxed))
+            continue;  // `first` is now the count another thread left
+        for (int i = first; i < end; ++i)
+            part(context, i);
+        first = next_.load(std::memory_order_relaxed);
+    }
 }
 
 void TWorkerPool::WaitForChange(std::uint32_t seen)

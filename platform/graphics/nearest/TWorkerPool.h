@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -63,17 +64,23 @@ private:
     std::chrono::microseconds spin_;
     std::mutex jobs_;  // one job at a time
 
+    // Each group below on a cache line of its own: the count of parts taken is written by
+    // every thread all through a job, and sharing its line with the job's description (read by
+    // every thread for every part) or the count of workers inside made a job at 16 times the
+    // stored picture's area a third slower.
+    static constexpr std::size_t kLine = 64;
+
     // The job's number times two, plus one while it still takes workers. Workers sleep on it
     // (a futex), each woken by the one call that posts a job, none of them waiting for a lock.
-    std::atomic<std::uint32_t> state_{0};
+    alignas(kLine) std::atomic<std::uint32_t> state_{0};
     std::atomic<bool> stopping_{false};
     std::atomic<int> sleeping_{0};  // workers asleep or about to be
     std::atomic<std::uint64_t> sleeps_{0};
     // The job, written before state_ opens it.
-    int parts_ = 0;
+    alignas(kLine) int parts_ = 0;
     Part part_ = nullptr;
     const void* context_ = nullptr;
-    std::atomic<int> next_{0};                // the next part not yet taken
-    std::atomic<int> inside_{0};              // workers joining or taking parts
-    std::atomic<std::int64_t> lastAsked_{0};  // steady clock, ns: the last ask or job's end
+    alignas(kLine) std::atomic<int> next_{0};                // the first part not yet taken
+    alignas(kLine) std::atomic<int> inside_{0};              // workers joining or taking parts
+    alignas(kLine) std::atomic<std::int64_t> lastAsked_{0};  // steady clock, ns: the last ask or job's end
 };
