@@ -108,11 +108,12 @@ void TWorkerPool::Run(int parts, Part part, const void* context)
 
 void TWorkerPool::TakeParts()
 {
-    // Parts are taken in runs, each an eighth of what is left shared by the threads (at least
-    // one part): few takes of the shared count (one per part made a job at 16 times the stored
-    // picture's area of ~1 us parts a quarter slower), large runs while there is much left,
-    // and single parts at the end, so that no thread is left with a long run when the others
-    // are done. A worker that joins late still finds runs to take.
+    // Parts are taken in runs of what is left over twice the threads (an eighth with four,
+    // at least one part): few takes of the shared count, which every take moves between the
+    // processors' caches; large runs while much is left, single parts at the end, so that no
+    // thread is left with a long run when the others are done; and a worker that joins late
+    // still finds runs to take. (One part a take cost up to a fifth more at 16 times the
+    // stored picture's area, whose ~1,200 parts of one row take about a microsecond each.)
     const int parts = parts_;
     const Part part = part_;
     const void* const context = context_;
