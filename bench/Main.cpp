@@ -293,7 +293,7 @@ void PillowRound(Figures& figures, TPeerProcess& pillow, bool smoke)
 void PairedRound(Figures& figures, const std::vector<TPairedTarget>& targets)
 {
     for (const TPairedTarget& target : targets) {
-        const TPairTimes times = TimeInPairs(target.pairs, target.numerator, target.denominator);
+        const TPairTimes times = TimeInPairs(target.pairs, target.numerator, target.denominator, target.alternate);
         const double a = Figure(times.a, target.statistic), b = Figure(times.b, target.statistic);
         if (a > 0 && b > 0)
             figures.Add("ratio/" + target.what, a / b);

@@ -11,12 +11,17 @@
 
 extern char** environ;
 
-TPairTimes TimeInPairs(int pairs, const TJob& a, const TJob& b)
+TPairTimes TimeInPairs(int pairs, const TJob& a, const TJob& b, bool alternate)
 {
     TPairTimes times;
     for (int i = 0; i < pairs; ++i) {
-        times.a.push_back(a());
-        times.b.push_back(b());
+        if (alternate && i % 2 == 1) {
+            times.b.push_back(b());
+            times.a.push_back(a());
+        } else {
+            times.a.push_back(a());
+            times.b.push_back(b());
+        }
     }
     return times;
 }

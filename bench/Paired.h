@@ -22,13 +22,17 @@ struct TPairedTarget {
     TStatistic statistic;
     bool atMost;  // the ratio must be at most `limit`, else at least
     double limit;
+    // B before A in every other pair, so that neither gains from its place in the pair; only
+    // for jobs that each start from the same state (after a pause of their own), since it puts
+    // two A and two B jobs next to each other.
+    bool alternate = false;
 };
 
-// The times of `pairs` pairs, A then B each time.
+// The times of `pairs` pairs, A then B each time, or with `alternate` B then A every other time.
 struct TPairTimes {
     std::vector<double> a, b;
 };
-TPairTimes TimeInPairs(int pairs, const TJob& a, const TJob& b);
+TPairTimes TimeInPairs(int pairs, const TJob& a, const TJob& b, bool alternate = false);
 
 // A child process running `args` (args[0] its path), its standard input and output pipes to
 // this one: `toChild` writes to its input, `fromChild` reads its output. None (pid 0, both -1)

@@ -152,19 +152,20 @@ std::vector<TPairedTarget> PairedTargets(TPeerProcess& pillow, bool smoke)
     targets.push_back({"fill at 8: per pixel at 256x / stored", FillJob(256, true, false, 256), FillJob(1, true, false),
                        n(3), S::Median, true, 1.5});
     // The pool against the calling thread alone: a click's loop (5 ms of nothing before each
-    // change, so the workers are asleep), then back to back at the sizes that can share out.
+    // change, so the workers are asleep; which of the pair goes first alternates), then back to
+    // back at the sizes that can share out.
     const std::chrono::microseconds click(5000);
     targets.push_back({"banded to 8, stored, click-shaped: workers / alone, median", Banded(1, ConversionPool(), click),
-                       Banded(1, OneThread(), click), n(21), S::Median, true, 1});
+                       Banded(1, OneThread(), click), n(21), S::Median, true, 1, true});
     targets.push_back({"banded to 8, stored, click-shaped: workers / alone, 90th pct",
                        Banded(1, ConversionPool(), click), Banded(1, OneThread(), click), n(21), S::Percentile90, true,
-                       1});
+                       1, true});
     targets.push_back({"banded to 8, 4x, click-shaped: workers / alone, median", Banded(4, ConversionPool(), click),
-                       Banded(4, OneThread(), click), n(21), S::Median, true, 1});
+                       Banded(4, OneThread(), click), n(21), S::Median, true, 1, true});
     targets.push_back({"banded to 8, 4x, click-shaped: workers / alone, 90th pct", Banded(4, ConversionPool(), click),
-                       Banded(4, OneThread(), click), n(21), S::Percentile90, true, 1});
+                       Banded(4, OneThread(), click), n(21), S::Percentile90, true, 1, true});
     targets.push_back({"banded to 8, 16x, click-shaped: alone / workers", Banded(16, OneThread(), click),
-                       Banded(16, ConversionPool(), click), n(11), S::Median, false, 2.5});
+                       Banded(16, ConversionPool(), click), n(11), S::Median, false, 2.5, true});
     targets.push_back({"banded to 8, 16x, back to back: alone / workers", Banded(16, OneThread(), {}),
                        Banded(16, ConversionPool(), {}), n(11), S::Median, false, 2.5});
     targets.push_back({"banded to 8, 256x, back to back: alone / workers", Banded(256, OneThread(), {}),

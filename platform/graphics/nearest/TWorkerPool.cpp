@@ -108,8 +108,25 @@ void TWorkerPool::Run(int parts, Part part, const void* context)
 
 void TWorkerPool::TakeParts()
 {
-    for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < parts_;)
-        part_(context_, i);
+    // Parts are taken in runs of what is left over twice the threads (an eighth with four,
+    // at least one part): few takes of the shared count, which every take moves between the
+    // processors' caches; large runs while much is left, single parts at the end, so that no
+    // thread is left with a long run when the others are done; and a worker that joins late
+    // still finds runs to take. (One part a take cost up to a fifth more at 16 times the
+    // stored picture's area, whose ~1,200 parts of one row take about a microsecond each.)
+    const int parts = parts_;
+    const Part part = part_;
+    const void* const context = context_;
+    const int share = 2 * (Workers() + 1);
+    int first = next_.load(std::memory_order_relaxed);
+    while (first < parts) {
+        const int end = first + std::max(1, (parts - first) / share);
+        if (!next_.compare_exchange_weak(first, end, std::memory_order_relaxed))
+            continue;  // `first` is now the count another thread left
+        for (int i = first; i < end; ++i)
+            part(context, i);
+        first = next_.load(std::memory_order_relaxed);
+    }
 }
 
 void TWorkerPool::WaitForChange(std::uint32_t seen)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -63,17 +64,28 @@ private:
     std::chrono::microseconds spin_;
     std::mutex jobs_;  // one job at a time
 
+    // The groups below are kept a cache line apart: the count of parts taken is written all
+    // through a job by every thread, and on the line of the job's description (read for every
+    // part) and the count of workers inside it made a job at 16 times the stored picture's area
+    // take 1.2-1.3 times as long. Padding rather than alignas, which a pool on the stack does
+    // not always get (AddressSanitizer's stack frames are not aligned to a cache line).
+    static constexpr std::size_t kLine = 64;
+
     // The job's number times two, plus one while it still takes workers. Workers sleep on it
     // (a futex), each woken by the one call that posts a job, none of them waiting for a lock.
     std::atomic<std::uint32_t> state_{0};
     std::atomic<bool> stopping_{false};
     std::atomic<int> sleeping_{0};  // workers asleep or about to be
     std::atomic<std::uint64_t> sleeps_{0};
+    char apart1_[kLine];
     // The job, written before state_ opens it.
     int parts_ = 0;
     Part part_ = nullptr;
     const void* context_ = nullptr;
-    std::atomic<int> next_{0};                // the next part not yet taken
-    std::atomic<int> inside_{0};              // workers joining or taking parts
+    char apart2_[kLine];
+    std::atomic<int> next_{0};  // the first part not yet taken
+    char apart3_[kLine];
+    std::atomic<int> inside_{0};  // workers joining or taking parts
+    char apart4_[kLine];
     std::atomic<std::int64_t> lastAsked_{0};  // steady clock, ns: the last ask or job's end
 };
