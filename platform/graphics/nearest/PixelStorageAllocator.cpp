@@ -1,18 +1,10 @@
 #include "PixelStorageAllocator.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <mutex>
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// The large-block path (huge pages) serves pictures of about 1.4 million pixels and more at 24 bits (the
-// stored picture has some 80 thousand): the pictures of many times its area that the benchmarks
-// time, and a user's own large picture. A smaller block holds at most one whole huge page, too
-// little for the advice to matter, and its fresh memory is faulted in quickly.
-constexpr std::size_t kLarge = 2 * kHugePage;
 // Blocks from here up are the ones the C library maps afresh and unmaps when given back, at
 // first (its threshold rises with the blocks it sees freed): kept instead, the block a change of
 // format gives back costs no unmapping, and the next copy of a picture its size no page faults.
@@ -28,16 +20,6 @@ struct TKept {
 std::mutex keptMutex;
 TKept kept[2];
 
-// Asks for huge pages over the whole huge pages inside the block; only advice.
-void AdviseHugePages(void* block, std::size_t bytes)
-{
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
-    if (end > first)
-        madvise(static_cast<char*>(block) + (first - start), end - first, MADV_HUGEPAGE);
-}
-
 }  // namespace
 
 void* AllocatePixelBytes(std::size_t bytes)
@@ -50,10 +32,10 @@ void* AllocatePixelBytes(std::size_t bytes)
             if (k.block && k.bytes == bytes)
                 return std::exchange(k.block, nullptr);
     }
-    void* block = ::operator new(bytes);
-    if (bytes >= kLarge)
-        AdviseHugePages(block, bytes);
-    return block;
+    // No huge pages are asked for: on a machine whose free memory is in pieces the system then
+    // gathers and clears 2 MB pages while the program waits (a 60 MB copy took 130-145 ms instead
+    // of 3-4 ms), and the blocks kept already spare a picture's repeated changes their faults.
+    return ::operator new(bytes);
 }
 
 void FreePixelBytes(void* block, std::size_t bytes) noexcept

@@ -1,8 +1,6 @@
-// TPixelStorageAllocator: std::allocator for pixel storage, with three differences.
+// TPixelStorageAllocator: std::allocator for pixel storage, with two differences.
 // - A vector's new elements are left uninitialised instead of zeroed: every way to new pixels
 //   writes all of their bytes right after, and zeroing them first would only cost time.
-// - A large block (4 MB and more) asks for huge pages where the system gives them on request:
-//   its fresh memory then comes in a few dozen page faults instead of thousands.
 // - The last two blocks of 128 KB or more given back are kept for the next requests of the
 //   same sizes, since a change of format gives back one of one size as it asks for one of the
 //   other, and a copy of the picture asks for the first again: fresh memory would have to be
