@@ -2,7 +2,9 @@
 // standard input, one answer a line on its standard output:
 //   step PICTURE PALETTE.gpl    the seconds of one match of the decoded picture to the palette
 //                               on the calling thread alone, then on the conversion pool (the
-//                               picture decoded once and kept; the palette's tables made once)
+//                               picture decoded once and kept; the palette's tables made once;
+//                               the halftone palette by its tables made at build time, as remap
+//                               matches it)
 //   wrong OUTPUT PICTURE PALETTE.gpl
 //                               the pixels of OUTPUT (any picture Qt reads) whose colour is
 //                               farther from PICTURE's pixel than the palette's nearest entry,
@@ -100,11 +102,20 @@ std::string Step(const std::string& picturePath, const std::string& palettePath)
     indexes.resize(stride * static_cast<std::size_t>(picture.height));
     const TMutablePixelView to{indexes.data(), picture.width, picture.height, pf8bit, stride};
     static TWorkerPool alone(0);
+    // As the remap command matches: the halftone palette by its tables made at build time.
+    const std::vector<TPaletteEntry> entries = ReadGimpPalette(palettePath);
+    const bool halftone = std::equal(entries.begin(), entries.end(), kHalftonePalette.begin(), kHalftonePalette.end());
+    const auto match = [&](TWorkerPool& pool) {
+        if (halftone)
+            MatchToHalftone(picture.View(), to, pool);
+        else
+            matcher.Match(picture.View(), to, pool);
+    };
     auto start = std::chrono::steady_clock::now();
-    matcher.Match(picture.View(), to, alone);
+    match(alone);
     const double one = Seconds(start);
     start = std::chrono::steady_clock::now();
-    matcher.Match(picture.View(), to, ConversionPool());
+    match(ConversionPool());
     const double pool = Seconds(start);
     char answer[64];
     std::snprintf(answer, sizeof answer, "%.9f %.9f", one, pool);
