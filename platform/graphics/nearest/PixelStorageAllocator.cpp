@@ -5,10 +5,12 @@
 
 namespace {
 
-// Blocks from here up are the ones the C library maps afresh and unmaps when given back, at
-// first (its threshold rises with the blocks it sees freed): kept instead, the block a change of
-// format gives back costs no unmapping, and the next copy of a picture its size no page faults.
-constexpr std::size_t kKeptFrom = std::size_t{128} << 10;
+// Blocks from here up (pictures of about 1.4 million pixels and more at 24 bits) are kept when
+// given back: the C library maps each afresh and unmaps it when given back, and its thousands of
+// page faults cost milliseconds. Smaller blocks the C library serves from its heap once it has
+// seen one of their size given back, with no faults. Were they kept too, a small picture's
+// change of format would push a large kept block out and pay for unmapping it (5 ms for 60 MB).
+constexpr std::size_t kKeptFrom = std::size_t{4} << 20;
 
 // The last two blocks of kKeptFrom or more given back, the newer first: a change of format
 // gives back a block of one size as the next copy asks for one of the other, so one kept

@@ -1,7 +1,7 @@
 // TPixelStorageAllocator: std::allocator for pixel storage, with two differences.
 // - A vector's new elements are left uninitialised instead of zeroed: every way to new pixels
 //   writes all of their bytes right after, and zeroing them first would only cost time.
-// - The last two blocks of 128 KB or more given back are kept for the next requests of the
+// - The last two blocks of 4 MB or more given back are kept for the next requests of the
 //   same sizes, since a change of format gives back one of one size as it asks for one of the
 //   other, and a copy of the picture asks for the first again: fresh memory would have to be
 //   faulted in and cleared by the system each time.
