@@ -56,17 +56,25 @@ BENCHMARK(BM_Click5_Listing)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 // The fill click at 8 bits and the listing click on a photograph, per pixel, against the same
-// clicks on the stored portrait, per pixel: each job puts its picture in the image (not timed),
-// then times the click and its repaint.
+// clicks on the stored portrait, per pixel: each job puts its picture in the image and clicks
+// once (not timed), then puts it in again and times the click and its repaint. The click not
+// timed leaves what a click leaves behind (the inspector's record of its conversion) at this
+// picture's size, so that the timed one pays for giving up its own kind, not the other job's.
 namespace {
 
 TJob PhotoClick(const TBitmap& picture, TButton* TForm1::*button)
 {
     return [&picture, button] {
         TMessageRecorder messages;
-        Form1->Image1->Picture()->Assign(TBitmap(picture));
-        static_cast<QPlainTextEdit*>(Form1->Memo1->Handle())->clear();
+        const auto put = [&picture] {
+            Form1->Image1->Picture()->Assign(TBitmap(picture));
+            static_cast<QPlainTextEdit*>(Form1->Memo1->Handle())->clear();
+            QApplication::processEvents();
+        };
+        put();
+        (Form1->*button)->Click();
         QApplication::processEvents();
+        put();
         const auto start = std::chrono::steady_clock::now();
         (Form1->*button)->Click();
         QApplication::processEvents();
