@@ -65,7 +65,7 @@ TEST(LargePicture, EachChangeOfFormatWritesEveryPixelAndZeroPadding)
 // A change of format gives back the old storage as the next copy asks for its size again, and
 // the new storage when the copy after it is made: both sizes come back from the blocks kept,
 // bytes and all, not from the system (whose fresh memory is faulted in and cleared each time).
-TEST(LargePicture, BlocksOfTwoSizesGivenBackInTurnAreUsedAgain)
+TEST(LargePicture, BlocksOfTwoSizesGivenBackInTurnAreUsedAgainAndASmallOnePushesNeitherOut)
 {
     constexpr std::size_t kEight = std::size_t{kWidth + 1} * kHeight;
     constexpr std::size_t kTwentyFour = std::size_t{3 * kWidth + 3} * kHeight;
@@ -76,18 +76,27 @@ TEST(LargePicture, BlocksOfTwoSizesGivenBackInTurnAreUsedAgain)
         const auto* b = static_cast<const std::uint8_t*>(block);
         return std::all_of(b, b + bytes, [value](std::uint8_t x) { return x == value; });
     };
+    // And the stored picture's 24-bit block, given back after them, is kept too without pushing
+    // either out.
+    constexpr std::size_t kStored = 772 * 306;
     void* eight = AllocatePixelBytes(kEight);
     void* twentyFour = AllocatePixelBytes(kTwentyFour);
+    void* stored = AllocatePixelBytes(kStored);
     for (int round = 0; round < 3; ++round) {
         mark(eight, kEight, 0x08);
         mark(twentyFour, kTwentyFour, 0x24);
+        mark(stored, kStored, 0x01);
         FreePixelBytes(twentyFour, kTwentyFour);
         FreePixelBytes(eight, kEight);
+        FreePixelBytes(stored, kStored);
         twentyFour = AllocatePixelBytes(kTwentyFour);
         eight = AllocatePixelBytes(kEight);
+        stored = AllocatePixelBytes(kStored);
         EXPECT_TRUE(marked(twentyFour, kTwentyFour, 0x24)) << "round " << round;
         EXPECT_TRUE(marked(eight, kEight, 0x08)) << "round " << round;
+        EXPECT_TRUE(marked(stored, kStored, 0x01)) << "round " << round;
     }
+    FreePixelBytes(stored, kStored);
     FreePixelBytes(eight, kEight);
     FreePixelBytes(twentyFour, kTwentyFour);
 }

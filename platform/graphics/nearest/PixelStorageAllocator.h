@@ -4,7 +4,8 @@
 // - The last two blocks of 4 MB or more given back are kept for the next requests of the
 //   same sizes, since a change of format gives back one of one size as it asks for one of the
 //   other, and a copy of the picture asks for the first again: fresh memory would have to be
-//   faulted in and cleared by the system each time.
+//   faulted in and cleared by the system each time. The last smaller one of 128 KB or more is
+//   kept apart, so that a small picture's blocks never push out a large picture's.
 #pragma once
 
 #include <cstddef>
