@@ -227,6 +227,8 @@ void ReadTablesThrough()
 std::vector<TRowKernel<TMatchRow>> MatchRowKernels() { return MatchKernels(); }
 std::vector<TRowKernel<TExpandRow>> ExpandRowKernels() { return ExpandKernels(); }
 
+static_assert(kWorkersStayAwake == TWorkerPool::kSpin, "small pictures go to the workers only while they spin");
+
 bool ShareOut(int bands, TWorkerPool& pool)
 {
     if (bands < kBandsForWorkers)

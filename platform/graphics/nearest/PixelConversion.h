@@ -56,14 +56,16 @@ inline constexpr long kMatchPixelsPerBand = 2048;
 inline constexpr long kExpandPixelsPerBand = 8192;
 inline constexpr int kBandsForWorkers = 16;
 
-// After a pause with no job (a user's pause before a click) the workers' processors have gone
-// to sleep, and waking them costs more than they give back on a picture of fewer than
-// kBandsForSleepingWorkers bands (measured on a shared virtual machine: the stored picture's
-// 44 bands, 5 ms after the job before, took 1.24 x as long with three workers as alone; 4 times
-// its area, 0.78 x): such a picture goes to the workers only when the pool was asked for a job
-// within kWorkersStayAwake, as in a run of changes one after another.
+// Once the workers have gone to sleep (they watch for a next job for TWorkerPool::kSpin after
+// each), waking them costs more than they give back on a picture of fewer than
+// kBandsForSleepingWorkers bands: the one wake-up call alone costs the caller 45-50 us here,
+// about what the stored picture's 44 bands take on the calling thread (20-25 us), and the
+// workers arrive 65-120 us after it; 4 times its area gains (0.62-0.68 x alone's time after a
+// pause). Such a picture goes to the workers only while they are still awake: when the pool
+// was asked for a job, or one ended, within kWorkersStayAwake, as in a run of changes one right
+// after another.
 inline constexpr int kBandsForSleepingWorkers = 128;
-inline constexpr std::chrono::microseconds kWorkersStayAwake{1000};
+inline constexpr std::chrono::microseconds kWorkersStayAwake{50};  // TWorkerPool::kSpin
 
 // Whether a job of `bands` bands is shared out over `pool` (false: the calling thread alone),
 // by the rules above; counts as asking `pool` for a job when `bands` is at least
