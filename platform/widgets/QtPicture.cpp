@@ -3,7 +3,9 @@
 #include "PixelConversion.h"
 #include "TWorkerPool.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -47,10 +49,11 @@ std::vector<int> Cuts(int size, int parts)
 }
 
 // sums[k] += bytes[k] for k < count: sixteen bytes at a time, widened to 32 bits (SSE2, which
-// every x86-64 processor has), the rest one by one.
+// every x86-64 processor has), the rest one by one; elsewhere all one by one.
 void AddBytes(const std::uint8_t* bytes, std::uint32_t* sums, std::size_t count)
 {
     std::size_t k = 0;
+#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; k + 16 <= count; k += 16) {
         const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
@@ -62,6 +65,7 @@ void AddBytes(const std::uint8_t* bytes, std::uint32_t* sums, std::size_t count)
             _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), wide[part]));
         }
     }
+#endif
     for (; k < count; ++k)
         sums[k] += bytes[k];
 }
