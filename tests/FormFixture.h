@@ -4,10 +4,12 @@
 
 #include "Additions.h"
 #include "GuiHelpers.h"
+#include "SaveDialog.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "seams/TMessageRecorder.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -46,4 +48,20 @@ protected:
 
     TMessageRecorder messages_;
     std::unique_ptr<TForm1> form_;
+};
+
+// The window made the active one, as the dialogs and menus opened over it need; the dialogs'
+// answers a test set and no dialog came for are dropped after it.
+class ActiveFormTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        QApplication::setActiveWindow(Form1->Handle());
+    }
+    void TearDown() override
+    {
+        ForgetModalAnswers();
+        FormTest::TearDown();
+    }
 };

@@ -74,19 +74,8 @@ std::string AccessibleText(QWidget* widget, QAccessible::Text which)
     return accessible ? accessible->text(which).toStdString() : "(none)";
 }
 
-class Inspector : public FormTest {
+class Inspector : public ActiveFormTest {
 protected:
-    void SetUp() override
-    {
-        FormTest::SetUp();
-        QApplication::setActiveWindow(Form1->Handle());
-    }
-    void TearDown() override
-    {
-        ForgetModalAnswers();
-        FormTest::TearDown();
-    }
-
     // `picture` written as a BMP in the scratch folder and opened as the user does: Ctrl+O, the
     // file typed into the open dialog.
     void OpenAsTheUserDoes(const TBitmap& picture, const std::string& name)
@@ -423,6 +412,17 @@ Plain Compute(const TBitmap& before, const TBitmap& after)
     return p;
 }
 
+// The record's figures against those worked out plainly from the same two pictures.
+void ExpectFiguresAsWorkedOut(const TConversionFigures& f, const Plain& p)
+{
+    EXPECT_EQ(f.changed, p.changed);
+    EXPECT_EQ(f.colorsBefore, static_cast<int>(p.colorsBefore));
+    EXPECT_EQ(f.colorsAfter, static_cast<int>(p.colorsAfter));
+    EXPECT_NEAR(f.meanError, p.mean, 1e-9);
+    EXPECT_NEAR(f.largestError, p.largest, 1e-9);
+    EXPECT_EQ(QPoint(f.largestX, f.largestY), p.at);
+}
+
 std::string OneDecimal(double v)
 {
     char text[32];
@@ -488,12 +488,7 @@ TEST_F(Inspector, TheFiguresAndTheHistogramAreExactAfterEachKindOfConversion)
         EXPECT_EQ(StorageOf(last->before), StorageOf(*c.before));
         EXPECT_EQ(StorageOf(last->after), StorageOf(after));
         const TConversionFigures& f = last->Figures();
-        EXPECT_EQ(f.changed, p.changed);
-        EXPECT_EQ(f.colorsBefore, static_cast<int>(p.colorsBefore));
-        EXPECT_EQ(f.colorsAfter, static_cast<int>(p.colorsAfter));
-        EXPECT_NEAR(f.meanError, p.mean, 1e-9);
-        EXPECT_NEAR(f.largestError, p.largest, 1e-9);
-        EXPECT_EQ(QPoint(f.largestX, f.largestY), p.at);
+        ExpectFiguresAsWorkedOut(f, p);
         for (int i = 0; i < 256; ++i)
             ASSERT_EQ(f.uses[static_cast<std::size_t>(i)], p.uses[static_cast<std::size_t>(i)]) << "entry " << i;
 
@@ -613,12 +608,7 @@ TEST_F(Inspector, TheFiguresAndTheLoupeFollowAnOpenedPictureConvertedByAButton)
         ASSERT_TRUE(last);
         EXPECT_EQ(StorageOf(last->before), StorageOf(*c.before));
         const TConversionFigures& f = last->Figures();
-        EXPECT_EQ(f.changed, p.changed);
-        EXPECT_EQ(f.colorsBefore, static_cast<int>(p.colorsBefore));
-        EXPECT_EQ(f.colorsAfter, static_cast<int>(p.colorsAfter));
-        EXPECT_NEAR(f.meanError, p.mean, 1e-9);
-        EXPECT_NEAR(f.largestError, p.largest, 1e-9);
-        EXPECT_EQ(QPoint(f.largestX, f.largestY), p.at);
+        ExpectFiguresAsWorkedOut(f, p);
         EXPECT_EQ(Text(window, "Changed"), "改變顏色的像素：" + std::to_string(p.changed) + "／" +
                                                std::to_string(c.before->Width() * c.before->Height()));
         EXPECT_EQ(Text(window, "ColorsBefore"), "轉換前的顏色數：" + std::to_string(p.colorsBefore));

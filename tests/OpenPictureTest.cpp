@@ -58,19 +58,8 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path)
 
 QString NameOf(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); }
 
-class Opening : public FormTest {
+class Opening : public ActiveFormTest {
 protected:
-    void SetUp() override
-    {
-        FormTest::SetUp();
-        QApplication::setActiveWindow(Form1->Handle());
-    }
-    void TearDown() override
-    {
-        ForgetModalAnswers();
-        FormTest::TearDown();
-    }
-
     // A BMP of `width` x `height` pixels coloured ColorAt, in the scratch folder.
     fs::path MakePicture(const std::string& name, int width, int height)
     {

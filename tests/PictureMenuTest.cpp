@@ -46,19 +46,13 @@ std::string ReadText(const fs::path& path)
 }
 
 // The window, and a folder of its own to save into.
-class Menus : public FormTest {
+class Menus : public ActiveFormTest {
 protected:
-    void SetUp() override
-    {
-        FormTest::SetUp();
-        QApplication::setActiveWindow(Form1->Handle());
-    }
     void TearDown() override
     {
-        ForgetModalAnswers();
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
-        FormTest::TearDown();
+        ActiveFormTest::TearDown();
     }
 
     QString Folder() const { return QString::fromStdString(folder_.Path().string()); }
